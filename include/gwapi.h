@@ -1,0 +1,454 @@
+/*
+ * gwapi.h - the Vesko Connector runtime interface (NGWAPI).
+ *
+ * A client initialises the runtime, opens the session, creates connections
+ * that name a connector and drives them through the GW* functions below.
+ * Every function answers a GWSTATUS (0 = success) unless its comment says it
+ * answers a value (a length, a count or a truth value).
+ *
+ * Conventions
+ *   - Records (streams, numerics, datetimes, ...) go by pointer, handles by
+ *     value, out values by pointer.  Out values are cleared before any check
+ *     that can fail.
+ *   - Names, keys and paths in the native text of the platform are
+ *     const char *, NUL-terminated.
+ *   - Indexes and positions are 1-based.
+ *
+ * The header is grouped by family, in the order a newcomer meets them:
+ * shared types and constants, system and session, status and messages,
+ * streams, and the platform layer.
+ */
+#ifndef GWAPI_H
+#define GWAPI_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(GWAPI_BUILDING)
+#define GWAPI __attribute__((visibility("default")))
+#else
+#define GWAPI
+#endif
+
+/* ======================================================================
+ * Shared types
+ * ==================================================================== */
+
+/* Status code: low 16 bits are the message number, bit 28 marks an event. */
+typedef uint32_t GWSTATUS;
+#define GWSTATUS_EVENT 0x10000000u
+
+typedef int32_t GWINT;       /* signed 32-bit integer                     */
+typedef double GWFLOAT;      /* IEEE double                               */
+typedef int64_t GWCURRENCY;  /* amount x 10000, two's complement         */
+
+/* Packed decimal of up to 88 digits (48 bytes). */
+typedef struct GWNUMERIC {
+    uint8_t precision;  /* number of digits, 0..88                  */
+    int8_t scale;       /* digits after the point, -127..127        */
+    uint8_t sign;       /* 0 positive, 1 negative                   */
+    uint8_t valid;      /* 0x80 in every created numeric            */
+    uint8_t digits[44]; /* two digits per byte, high nibble first   */
+} GWNUMERIC;
+
+/* Datetime: ticks (hundredths of a second since midnight Greenwich time)
+ * and a word holding the Julian day with the zone and DST bits. */
+typedef struct GWDATETIME {
+    uint32_t ticks;
+    uint32_t date;
+} GWDATETIME;
+
+/* Datetime parts; -1 marks an absent part. */
+typedef struct GWDATETIMEPARTS {
+    int32_t gwYear;
+    int32_t gwMonth;       /* 1-12                       */
+    int32_t gwDay;         /* 1-31                       */
+    int32_t gwWeekday;     /* 1 Sunday .. 7 Saturday     */
+    int32_t gwHour;        /* 0-23                       */
+    int32_t gwMinute;
+    int32_t gwSecond;
+    int32_t gwHundredth;   /* 0-99                       */
+    int32_t gwDSTInEffect; /* 0 / 1                      */
+    int32_t gwZone;        /* zone number, positive east */
+} GWDATETIMEPARTS;
+
+/* Stream: the carrier of every variable-length value.  The caller owns the
+ * record; the runtime owns the buffer unless the stream only borrows it. */
+typedef struct GWSTREAM {
+    uint32_t maxLength; /* 0 = unlimited; the fixed length with GWSTREAMF_FIXED */
+    uint32_t length;    /* data length in bytes                                 */
+    uint32_t flags;     /* low 24 bits public, high 8 bits internal              */
+    uint32_t format;    /* GWSTREAMFMT_* or a character set identifier           */
+    char *buffer;       /* the data, followed by four zero bytes                 */
+} GWSTREAM;
+
+/* Handles. */
+typedef int32_t GWCONNECTION; /* positive: connection; negative: pool handle */
+typedef int32_t GWFIELD;
+typedef int32_t GWFIELDLIST;
+typedef uint32_t GWPROPID;
+
+/* Data type codes. */
+#define GWTYPE_INVALID    0
+#define GWTYPE_INT        1
+#define GWTYPE_FLOAT      2
+#define GWTYPE_CURRENCY   3
+#define GWTYPE_NUMERIC    4
+#define GWTYPE_DATETIME   5
+#define GWTYPE_TEXT       6
+#define GWTYPE_BINARY     7
+#define GWTYPE_FIELDLIST  8
+#define GWTYPE_CONNECTION 9
+
+/* Stream flags (public, low 24 bits). */
+#define GWSTREAMF_FIXED      0x1u
+#define GWSTREAMF_TRUNCATE   0x4u
+#define GWSTREAMF_NOCASE     0x10u
+#define GWSTREAMF_KEEPBLANKS 0x20u
+
+/* Stream formats: text formats are character set identifiers. */
+#define GWSTREAMFMT_NATIVE       0xFFFFu
+#define GWSTREAMFMT_VMBCS        256u
+#define GWSTREAMFMT_UNICODE      160u
+#define GWSTREAMFMT_BINARY       0x40000000u
+#define GWSTREAMFMT_BLOB         0x40000001u
+#define GWSTREAMFMT_COMPOSITE    0x40000002u
+#define GWSTREAMFMT_TEXTLIST     0x40000003u
+#define GWSTREAMFMT_NUMBERLIST   0x40000004u
+#define GWSTREAMFMT_DATETIMELIST 0x40000005u
+
+/* Conversion options and case types. */
+#define GWCONVF_SHARE    0x1u
+#define GWCONVF_KEEPDEST 0x2u
+#define GWCONVF_FORCE    0x4u
+#define GWCASE_UPPER 1
+#define GWCASE_LOWER 2
+
+/* Field flags (public, low 24 bits). */
+#define GWFIELDF_TRUNCATE  0x4u    /* value streams truncate                */
+#define GWFIELDF_NOSELECT  0x10u   /* left out of the select mapping        */
+#define GWFIELDF_NOINSERT  0x20u   /* left out of the insert mapping        */
+#define GWFIELDF_NOUPDATE  0x40u   /* left out of the update mapping        */
+#define GWFIELDF_NOREMOVE  0x80u   /* left out of the remove mapping        */
+#define GWFIELDF_KEY       0x400u  /* key field                              */
+#define GWFIELDF_KEYMOD1   0x1000u /* key comparison modifiers               */
+#define GWFIELDF_KEYMOD2   0x2000u
+#define GWFIELDF_KEYMOD3   0x4000u
+
+/* Standard connector properties. */
+#define GWPROP_SERVER            0x10001u
+#define GWPROP_DATABASE          0x10002u
+#define GWPROP_USERID            0x10003u
+#define GWPROP_PASSWORD          0x10004u
+#define GWPROP_METADATA          0x10005u
+#define GWPROP_INDEX             0x10006u
+#define GWPROP_MAPBYNAME         0x10007u
+#define GWPROP_WRITEBACK         0x10008u
+#define GWPROP_FIELDNAMES        0x10009u
+#define GWPROP_ORDERNAMES        0x1000Au
+#define GWPROP_CONDITION         0x1000Bu
+#define GWPROP_STAMPFIELD        0x1000Cu
+#define GWPROP_BASESTAMP         0x1000Du
+#define GWPROP_MAXSTAMP          0x1000Eu
+#define GWPROP_TEXTFORMAT        0x1000Fu
+#define GWPROP_PROCEDURE         0x10010u
+#define GWPROP_OWNER             0x10011u
+#define GWPROP_SCROLLABLE        0x10012u
+#define GWPROP_ALTERNATEMETADATA 0x10013u
+#define GWPROP_CONNECTTIMEOUT    0x10014u
+#define GWPROP_RECORDLIMIT       0x10015u
+#define GWPROP_CALLCONTEXT       0x10016u
+#define GWPROP_POSITION          0x10017u
+
+/* Runtime-owned properties. */
+#define GWPROP_LIBRARY               0x30001u
+#define GWPROP_CONNECTOR             0x30002u
+#define GWPROP_OPTION                0x30003u
+#define GWPROP_NAME                  0x30004u
+#define GWPROP_CONNECTORCODE         0x30005u
+#define GWPROP_CONNECTIONCODE        0x30006u
+#define GWPROP_EVENTERROR            0x30007u
+#define GWPROP_CHARACTERSET          0x30008u
+#define GWPROP_IGNOREERROR           0x30009u
+#define GWPROP_GWXVERSION            0x3000Au
+#define GWPROP_CONNECTORNAME         0x3000Bu
+#define GWPROP_ISCONNECTED           0x3000Cu
+#define GWPROP_ISPOOLED              0x3000Du
+#define GWPROP_POOLTIMEOUT           0x3000Eu
+#define GWPROP_POOLINTEGRITYINTERVAL 0x3000Fu
+#define GWPROPF_CONNECTION           0x40000u /* connection-valued property */
+
+/* EventError / IgnoreError value that stands for every code. */
+#define GWERROR_ALL 0xFFFFu
+
+/* ======================================================================
+ * System and session
+ * ==================================================================== */
+
+#define GWSYSF_SINGLETHREADED 0x2u /* no locks; the client uses one thread */
+
+/* Session flags: bits 31 and 30 choose the platform mode (see GWPlatInit). */
+#define GWSESSF_PLATFORM_GROUPWARE 0x80000000u /* platform mode 1          */
+#define GWSESSF_PLATFORM_EXPLICIT  0x40000000u /* platform mode 4, or 12 with 0x8 */
+#define GWSESSF_PLATFORM_SECTION   0x8u
+
+/* Version record answered by GWAPIGetVersion (44 bytes, little-endian). */
+#define GWVERSION_SIZE 44
+#define GWAPI_INTERFACE_VERSION 0x03010003u
+
+GWAPI GWSTATUS GWSystemInit(uint32_t flags);
+GWAPI GWSTATUS GWSystemTerm(void);
+GWAPI GWSTATUS GWSystemSetFlag(uint32_t flags, int on);
+/* Truth value: 1 when any of the bits is set in the system flags. */
+GWAPI int GWSystemGetFlag(uint32_t flags);
+/* Copies min(length, 44) bytes of the version record; always 0. */
+GWAPI GWSTATUS GWAPIGetVersion(void *buffer, uint32_t length);
+
+GWAPI GWSTATUS GWSessionAlloc(uint32_t flags);
+GWAPI GWSTATUS GWSessionFree(void);
+GWAPI GWSTATUS GWSessionSleep(uint32_t milliseconds);
+GWAPI GWSTATUS GWActivitySleep(uint32_t milliseconds);
+
+/* ======================================================================
+ * Status codes and messages
+ *
+ * Failures are recorded in the session together with a message composed
+ * from the catalog.  Connectors add detail (names, types, the back end's
+ * own message and error number) through the Log functions.
+ * ==================================================================== */
+
+/* Flags of the LogStream functions. */
+#define GWLOGF_EVENT 0x1u /* an external event rather than an external error */
+
+GWAPI GWSTATUS GWSessionSetStatus(GWSTATUS code);
+GWAPI GWSTATUS GWActivityLog(GWSTATUS code);
+GWAPI GWSTATUS GWActivityLogEx(GWSTATUS code, GWINT arg1, GWINT arg2, GWINT arg3,
+                               const GWSTREAM *text1, const GWSTREAM *text2,
+                               const GWSTREAM *text3);
+GWAPI GWSTATUS GWActivityLogStream(uint32_t flags, const GWSTREAM *externalText,
+                                   GWINT externalCode);
+GWAPI GWSTATUS GWActivityLogStreamEx(uint32_t flags, const GWSTREAM *externalText,
+                                     GWINT externalCode, GWINT arg1, GWINT arg2,
+                                     GWINT arg3, const GWSTREAM *text1,
+                                     const GWSTREAM *text2, const GWSTREAM *text3);
+
+GWAPI GWSTATUS GWConnectionLog(GWCONNECTION connection, GWSTATUS code);
+GWAPI GWSTATUS GWConnectionLogEx(GWCONNECTION connection, GWSTATUS code, GWINT arg1,
+                                 GWINT arg2, GWINT arg3, const GWSTREAM *text1,
+                                 const GWSTREAM *text2, const GWSTREAM *text3);
+GWAPI GWSTATUS GWConnectionLogStream(GWCONNECTION connection, uint32_t flags,
+                                     const GWSTREAM *externalText, GWINT externalCode);
+GWAPI GWSTATUS GWConnectionLogStreamEx(GWCONNECTION connection, uint32_t flags,
+                                       const GWSTREAM *externalText, GWINT externalCode,
+                                       GWINT arg1, GWINT arg2, GWINT arg3,
+                                       const GWSTREAM *text1, const GWSTREAM *text2,
+                                       const GWSTREAM *text3);
+
+/* Answer the last recorded code (0 when nothing is recorded); each out
+ * argument is optional. */
+GWAPI GWSTATUS GWSessionGetStatus(GWSTREAM *message, GWINT *externalCode,
+                                  GWSTREAM *externalText);
+GWAPI GWSTATUS GWActivityGetLogLast(GWSTREAM *message, GWINT *externalCode,
+                                    GWSTREAM *externalText);
+/* Empty the status slot; no status (nothing happens before initialisation). */
+GWAPI void GWSessionClearStatus(void);
+GWAPI void GWActivityClearStatus(void);
+/* Answer the session error status: the last recorded error code. */
+GWAPI GWSTATUS GWActivityGetStatus(void);
+/* Compose the text of a code (no arguments, no connection). */
+GWAPI GWSTATUS GWSessionGetStatusStream(GWSTATUS code, GWSTREAM *text);
+GWAPI GWSTATUS GWActivityGetStatusStream(GWSTATUS code, GWSTREAM *text);
+
+/* ======================================================================
+ * Streams
+ * ==================================================================== */
+
+GWAPI void GWStreamClear(GWSTREAM *stream);
+GWAPI GWSTATUS GWStreamCreate(GWSTREAM *stream, uint32_t maxLength, uint32_t flags,
+                              uint32_t format);
+GWAPI void GWStreamFreeBuffer(GWSTREAM *stream);
+GWAPI GWSTATUS GWStreamSet(GWSTREAM *stream, uint32_t format, const void *data,
+                           uint32_t length);
+GWAPI GWSTATUS GWStreamCopy(GWSTREAM *destination, const GWSTREAM *source);
+GWAPI void GWStreamResetFormat(GWSTREAM *stream, uint32_t format);
+/* Whole flags word as stored, 0 for null. */
+GWAPI uint32_t GWStreamGetFlags(const GWSTREAM *stream);
+/* Length in bytes, 0 for null. */
+GWAPI uint32_t GWStreamGetLength(const GWSTREAM *stream);
+/* Answers the length; the buffer out is never null for a valid stream. */
+GWAPI uint32_t GWStreamGetBuffer(const GWSTREAM *stream, uint32_t *format, char **buffer);
+
+/* ======================================================================
+ * Platform layer: memory
+ * ==================================================================== */
+
+GWAPI void *GWMemAlloc(size_t size);
+GWAPI void *GWMemCalloc(size_t size);
+GWAPI void *GWMemRealloc(void *block, size_t oldSize, size_t newSize);
+GWAPI void GWMemFree(void *block);
+
+/* ======================================================================
+ * Platform layer: libraries
+ * ==================================================================== */
+
+typedef void *GWLIBRARY;
+
+#define GWLIBF_QUIET     0x1u /* no error reporting while loading          */
+#define GWLIBF_CONNECTOR 0x4u /* <install dir>/n<name>.gwx                 */
+#define GWLIBF_ACTIVITY  0x8u /* <install dir>/n<name>.qar                 */
+
+GWAPI GWLIBRARY GWLibraryLoad(const char *name, uint32_t flags);
+/* Address of the named entry; entries cannot be found by ordinal on this
+ * platform, so a null name answers null. */
+GWAPI void *GWLibraryLoadProc(GWLIBRARY library, const char *name, uint32_t ordinal);
+/* Non-zero on success. */
+GWAPI int GWLibraryFree(GWLIBRARY library);
+/* Catalog text of a message number into the buffer; answers the number of
+ * characters, 0 when there is no such text.  The buffer is always
+ * terminated (when size > 0). */
+GWAPI uint32_t GWLibraryLoadString(uint32_t number, char *buffer, uint32_t size);
+
+/* ======================================================================
+ * Platform layer: files and directories
+ * ==================================================================== */
+
+/* Longest path the platform layer keeps (install, configuration and other
+ * directories, including the terminating NUL). */
+#define GW_PATH_MAX 1024
+/* Size of the out name buffers of GWFileListFirst / GWFileListNext. */
+#define GW_NAME_MAX 256
+
+#define GWFILE_READ   0x1u
+#define GWFILE_WRITE  0x2u
+#define GWFILE_CREATE 0x4u
+#define GWFILE_APPEND 0x8u
+#define GWFILE_BINARY 0x10u
+
+#define GWSEEK_START   1
+#define GWSEEK_CURRENT 2
+#define GWSEEK_END     3
+
+typedef struct GWFileListContext *GWFILELIST;
+
+GWAPI GWSTATUS GWFileOpen(const char *path, uint32_t mode, FILE **file);
+GWAPI int GWFileClose(FILE *file);
+GWAPI uint32_t GWFileRead(FILE *file, uint32_t count, void *buffer);
+GWAPI uint32_t GWFileWrite(FILE *file, uint32_t count, const void *buffer);
+/* Position after the seek; an unknown origin answers 0 without seeking. */
+GWAPI long GWFileSeek(FILE *file, int origin, long offset);
+GWAPI int GWFileFlush(FILE *file);
+GWAPI int GWFileExist(const char *path);
+GWAPI int GWFileDelete(const char *path);
+GWAPI int GWFileGetDir(char *buffer, uint32_t size);
+GWAPI int GWFileSetDir(const char *path);
+GWAPI const char *GWFileExeDir(void);
+GWAPI const char *GWFileIniDir(void);
+GWAPI const char *GWFilePipeDir(void);
+GWAPI int GWMkDir(const char *path);
+/* name must hold GW_NAME_MAX bytes. */
+GWAPI GWSTATUS GWFileListFirst(const char *directory, const char *pattern, char *name,
+                               GWFILELIST *context);
+GWAPI GWSTATUS GWFileListNext(char *name, GWFILELIST context);
+GWAPI GWSTATUS GWFileListClose(GWFILELIST context);
+
+/* ======================================================================
+ * Platform layer: environment
+ * ==================================================================== */
+
+GWAPI GWSTATUS GWPlatGetEnv(const char *name, char *buffer, uint32_t *length);
+GWAPI GWSTATUS GWPlatPutEnv(const char *name, const char *value);
+/* Truth value; directory must hold GW_PATH_MAX bytes. */
+GWAPI int GWFindPath(const char *variable, char *directory, const char *file, int readOnly);
+
+/* ======================================================================
+ * Platform layer: configuration file and registry
+ *
+ * A file named without a '/' is looked for in the configuration directory.
+ * A null file reads the runtime's own configuration (see GWPlatInit).
+ * ==================================================================== */
+
+GWAPI GWSTATUS GWINIGetString(const char *section, const char *key, char *value,
+                              uint32_t size, const char *file);
+GWAPI GWSTATUS GWINISetString(const char *section, const char *key, const char *value,
+                              const char *file);
+GWAPI GWSTATUS GWINIRemoveString(const char *section, const char *key, const char *file);
+/* Truth value: 1 when the file was deleted. */
+GWAPI int GWINIDelete(const char *file);
+
+GWAPI GWSTATUS GWRegistrySetString(const char *keyPath, const char *valueName,
+                                   const char *data);
+GWAPI GWSTATUS GWRegistryGetString(const char *keyPath, const char *valueName,
+                                   char *buffer, uint32_t size);
+GWAPI GWSTATUS GWRegistryRemoveString(const char *keyPath, const char *valueName);
+
+/* ======================================================================
+ * Platform layer: international settings and time
+ * ==================================================================== */
+
+#define GWINTLF_24HOUR 0x8u
+#define GWINTLF_DST    0x10u
+
+#define GWDATEORDER_MDY 1
+#define GWDATEORDER_DMY 2
+#define GWDATEORDER_YMD 3
+
+#pragma pack(push, 1)
+/* International format record (121 bytes, no gaps). */
+typedef struct GWINTLFORMAT {
+    uint32_t flags;
+    uint32_t dateOrder;
+    uint32_t currencyDigits;
+    int32_t timeZone;
+    char amString[11];
+    uint32_t amLength;
+    char pmString[11];
+    uint32_t pmLength;
+    char currencySymbol[11];
+    uint32_t currencySymbolLength;
+    char thousandSeparator[11];
+    uint32_t thousandSeparatorLength;
+    char decimalSeparator[11];
+    uint32_t decimalSeparatorLength;
+    char dateSeparator[11];
+    uint32_t dateSeparatorLength;
+    char timeSeparator[11];
+    uint32_t timeSeparatorLength;
+} GWINTLFORMAT;
+#pragma pack(pop)
+
+GWAPI GWSTATUS GWPlatSetIntlFormat(const GWINTLFORMAT *format);
+GWAPI GWINTLFORMAT *GWPlatGetIntlFormat(void);
+GWAPI GWSTATUS GWPlatGetTimeZone(int32_t *zone, int32_t *dst);
+GWAPI GWSTATUS GWPlatGetDatetime(GWDATETIMEPARTS *parts);
+/* Each out argument is optional; language receives up to 8 bytes. */
+GWAPI GWSTATUS GWCharInfo(uint32_t *codePage, int32_t *country, char *language);
+/* -1, 0 or 1, comparing the texts as floating-point numbers. */
+GWAPI int GWCmpVerStr(const char *first, const char *second);
+
+/* ======================================================================
+ * Platform layer: set-up
+ *
+ * Modes: 1 configuration from the groupware runtime; 2 the configuration
+ * file qar.ini; 4 like 1, but a file named by VESKO_CONNECTOR_INIT takes
+ * over; 12 every lookup reads the section VeskoConnector of that file.
+ * ==================================================================== */
+
+#define GWPLAT_GROUPWARE 0x1u
+#define GWPLAT_QARINI    0x2u
+#define GWPLAT_EXPLICIT  0x4u
+#define GWPLAT_SECTION   0x8u
+
+GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode);
+GWAPI GWSTATUS GWPlatTerm(void);
+GWAPI uint32_t GWPlatInitTestFlags(uint32_t bits);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GWAPI_H */
