@@ -282,6 +282,40 @@ GWAPI uint32_t GWStreamGetFlags(const GWSTREAM *stream);
 GWAPI uint32_t GWStreamGetLength(const GWSTREAM *stream);
 /* Answers the length; the buffer out is never null for a valid stream. */
 GWAPI uint32_t GWStreamGetBuffer(const GWSTREAM *stream, uint32_t *format, char **buffer);
+GWAPI GWSTATUS GWStreamGetInfo(const GWSTREAM *stream, uint32_t *maxLength, uint32_t *flags,
+                               uint32_t *format, char **buffer, uint32_t *length);
+GWAPI GWSTATUS GWStreamSetFlags(GWSTREAM *stream, uint32_t flags);
+
+/* Buffers the caller fills or resizes in place.  Out arguments may be null. */
+GWAPI GWSTATUS GWStreamAllocBuffer(GWSTREAM *stream, uint32_t format, uint32_t length,
+                                   char **buffer, uint32_t *grantedLength);
+GWAPI GWSTATUS GWStreamReallocBuffer(GWSTREAM *stream, uint32_t length, char **buffer);
+
+/* Conversion between formats (GWCONVF_* options; format 0 = the source's). */
+GWAPI GWSTATUS GWStreamConvert(GWSTREAM *destination, const GWSTREAM *source,
+                               uint32_t options, uint32_t format, char **buffer,
+                               uint32_t *length);
+GWAPI GWSTATUS GWStreamSetFormat(GWSTREAM *stream, uint32_t format);
+
+/* Comparison: *result is -1, 0 or 1. */
+GWAPI GWSTATUS GWStreamCompare(const GWSTREAM *first, const GWSTREAM *second, GWINT *result);
+
+/* Building and taking apart.  Positions are 1-based byte offsets; the
+ * destination may be one of the sources. */
+GWAPI GWSTATUS GWStreamAppend(GWSTREAM *destination, const GWSTREAM *first,
+                              const GWSTREAM *second);
+GWAPI GWSTATUS GWStreamMerge(GWSTREAM *destination, const GWSTREAM *first, uint32_t position,
+                             const GWSTREAM *second);
+GWAPI GWSTATUS GWStreamExtract(GWSTREAM *destination, const GWSTREAM *source,
+                               uint32_t position, uint32_t count);
+/* Copies up to count bytes from position into text (count + 1 bytes). */
+GWAPI GWSTATUS GWStreamFetch(const GWSTREAM *stream, uint32_t position, uint32_t count,
+                             char *text, uint32_t *fetched);
+GWAPI GWSTATUS GWStreamTrim(GWSTREAM *stream);
+GWAPI GWSTATUS GWStreamCase(GWSTREAM *destination, const GWSTREAM *source, int caseType,
+                            char **buffer, uint32_t *length);
+GWAPI GWSTATUS GWStreamSubstitute(GWSTREAM *destination, const GWSTREAM *source,
+                                  const GWSTREAM *from, const GWSTREAM *to);
 
 /* ======================================================================
  * Platform layer: memory
@@ -446,6 +480,169 @@ GWAPI int GWCmpVerStr(const char *first, const char *second);
 GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode);
 GWAPI GWSTATUS GWPlatTerm(void);
 GWAPI uint32_t GWPlatInitTestFlags(uint32_t bits);
+
+/* ======================================================================
+ * Platform layer: threads and processes
+ *
+ * Handles are references the functions close and clear; NULL = none.
+ * ==================================================================== */
+
+typedef void *GWTHREAD;
+typedef void *GWPROCESS;
+typedef void (*GWTHREADPROC)(void *argument);
+
+#define GWPRIORITY_IDLE 1
+#define GWPRIORITY_HIGH 3
+#define GWSHELLF_NEWCONSOLE 0x1u
+#define GWSHELLF_HIDDEN     0x2u
+
+GWAPI GWSTATUS GWProcThreadCreate(GWTHREADPROC start, void *argument, GWTHREAD *thread);
+GWAPI GWSTATUS GWProcThreadWait(GWTHREAD *thread);
+GWAPI GWSTATUS GWProcThreadKill(GWTHREAD *thread);
+GWAPI GWSTATUS GWProcThreadFree(GWTHREAD *thread);
+GWAPI GWSTATUS GWProcThreadSleep(uint32_t seconds);
+GWAPI void GWProcThreadSleepMsec(uint32_t milliseconds);
+GWAPI GWSTATUS GWKeyboardSleep(void);
+
+GWAPI GWSTATUS GWProcShellExec(const char *commandLine, GWPROCESS *process, int priority,
+                               uint32_t flags);
+GWAPI GWSTATUS GWProcProcessWait(GWPROCESS *process);
+GWAPI GWSTATUS GWProcProcessKill(GWPROCESS *process);
+GWAPI GWSTATUS GWProcProcessFree(GWPROCESS *process);
+/* Runs a command through /bin/sh -c; with a buffer, the output of a failing
+ * command is delivered there (at most size bytes, always terminated). */
+GWAPI GWSTATUS GWProcCommandExec(const char *command, int *exitCode, uint32_t size,
+                                 char *buffer);
+GWAPI GWSTATUS GWProcSigHndlrSet(void);
+GWAPI GWSTATUS GWProcSigHndlrUnset(void);
+
+/* ======================================================================
+ * Platform layer: locks
+ *
+ * Critical sections are re-entrant and local to the process.  Named
+ * mutexes, events and read/write locks work between processes; their name
+ * is the text followed by the number in decimal (no digits for 0).
+ * ==================================================================== */
+
+typedef struct GWCRITSEC {
+    void *impl;
+} GWCRITSEC;
+
+typedef struct GWMUTEX {
+    void *handle;
+    uint32_t reserved;
+} GWMUTEX;
+
+typedef struct GWEVENT {
+    void *handle;
+    uint32_t reserved;
+} GWEVENT;
+
+typedef struct GWRWLOCK {
+    GWMUTEX mutex;
+    int32_t readers;        /* -1 while a writer holds the lock */
+    int32_t waitingWriters;
+    GWEVENT readersEvent;   /* readers may go on when signalled */
+    GWEVENT writerEvent;    /* a writer may go on when signalled */
+    struct GWRWLOCK *creator; /* null in the creating record */
+} GWRWLOCK;
+
+GWAPI GWSTATUS GWProcCritSecInit(GWCRITSEC *section);
+GWAPI int GWProcCritSecWait(GWCRITSEC *section);
+GWAPI int GWProcCritSecRelease(GWCRITSEC *section);
+GWAPI GWSTATUS GWProcCritSecClose(GWCRITSEC *section);
+
+GWAPI GWSTATUS GWProcMutexCreate(const char *name, uint32_t number, int initiallyOwned,
+                                 GWMUTEX *mutex);
+GWAPI GWSTATUS GWProcMutexOpen(const char *name, uint32_t number, GWMUTEX *mutex);
+/* 1 when acquired (waiting without limit when wait is non-zero), else 0. */
+GWAPI int GWProcMutexRequest(GWMUTEX *mutex, int wait);
+GWAPI int GWProcMutexRelease(GWMUTEX *mutex);
+GWAPI GWSTATUS GWProcMutexClose(GWMUTEX *mutex);
+
+/* Manual-reset events; a null name makes an unnamed event. */
+GWAPI GWSTATUS GWProcEventCreate(const char *name, uint32_t number, int signalled,
+                                 GWEVENT *event);
+GWAPI GWSTATUS GWProcEventOpen(const char *name, uint32_t number, GWEVENT *event);
+GWAPI int GWProcEventSignal(GWEVENT *event);
+GWAPI int GWProcEventReset(GWEVENT *event);
+/* Releases the mutex, waits for the event, requests the mutex again;
+ * 1 when the event was signalled. */
+GWAPI int GWProcEventWait(GWMUTEX *mutex, GWEVENT *event, int wait);
+GWAPI GWSTATUS GWProcEventClose(GWEVENT *event);
+
+GWAPI GWSTATUS GWProcRWCreate(const char *name, uint32_t number, GWRWLOCK *lock);
+GWAPI GWSTATUS GWProcRWOpen(GWRWLOCK *creator, const char *name, uint32_t number,
+                            GWRWLOCK *lock);
+GWAPI int GWProcRWWaitToRead(GWRWLOCK *lock);
+GWAPI int GWProcRWWaitToWrite(GWRWLOCK *lock);
+GWAPI int GWProcRWDoneReading(GWRWLOCK *lock);
+GWAPI int GWProcRWDoneWriting(GWRWLOCK *lock);
+GWAPI GWSTATUS GWProcRWClose(GWRWLOCK *lock);
+
+/* ======================================================================
+ * Platform layer: shared memory and pipes
+ * ==================================================================== */
+
+typedef struct GWSHMEM {
+    void *handle;
+    uint32_t size;
+    void *address;
+    uint32_t reserved;
+} GWSHMEM;
+
+typedef struct GWPIPE {
+    int readHandle;
+    int writeHandle;
+    uint32_t size;
+} GWPIPE;
+
+/* Names of shared memory have at most 9 characters (number included). */
+GWAPI GWSTATUS GWProcShmemCreate(uint32_t size, const char *name, uint32_t number,
+                                 GWSHMEM *memory);
+GWAPI GWSTATUS GWProcShmemOpen(uint32_t size, const char *name, uint32_t number,
+                               GWSHMEM *memory);
+GWAPI void *GWProcShmemMap(int access, int share, void *reserved, GWSHMEM *memory);
+GWAPI GWSTATUS GWProcShmemUnmap(GWSHMEM *memory);
+GWAPI GWSTATUS GWProcShmemDestroy(GWSHMEM *memory);
+GWAPI uint32_t GWProcShmemGetSize(const GWSHMEM *memory);
+
+GWAPI GWSTATUS GWProcPipeCreate(uint32_t size, GWPIPE *pipe);
+GWAPI GWSTATUS GWProcPipeFill(uint32_t count, const void *buffer, GWPIPE *pipe);
+GWAPI GWSTATUS GWProcPipeEmpty(uint32_t count, void *buffer, GWPIPE *pipe);
+GWAPI int GWProcPipePeek(GWPIPE *pipe);
+GWAPI GWSTATUS GWProcPipeDestroy(GWPIPE *pipe);
+
+/* ======================================================================
+ * Platform layer: loopback socket channels
+ *
+ * A channel is named by a service name ("GWCSMP", "GWSNMP_PIPE") that maps
+ * to a TCP port on 127.0.0.1.  Socket 0 means none.
+ * ==================================================================== */
+
+typedef int GWSOCKET;
+
+GWAPI GWSTATUS GWIPCStartup(void);
+GWAPI GWSTATUS GWIPCCleanup(void);
+GWAPI int GWIPCExists(const char *service, int reserved);
+GWAPI GWSOCKET GWIPCCreate(const char *service);
+GWAPI GWSOCKET GWIPCWaitForConnection(GWSOCKET listener);
+GWAPI GWSOCKET GWIPCCheckForConnection(GWSOCKET listener);
+GWAPI int GWIPCAllowClientConnections(void);
+GWAPI int GWIPCSetNoWait(void);
+GWAPI int GWIPCFlush(void);
+GWAPI int GWIPCPeek(GWSOCKET socket);
+GWAPI GWSOCKET GWIPCOpen(const char *service, int reserved);
+GWAPI int GWIPCRead(GWSOCKET socket, void *buffer, uint32_t size, uint32_t *length, int *more);
+GWAPI int GWIPCReadNW(GWSOCKET socket, void *buffer, uint32_t size, uint32_t *length,
+                      int *more);
+GWAPI int GWIPCWrite(GWSOCKET socket, const void *data, uint32_t length, uint32_t *sent);
+GWAPI int GWIPCWriteNW(GWSOCKET socket, const void *data, uint32_t length, uint32_t *sent);
+GWAPI int GWIPCTransact(GWSOCKET socket, void *reply, uint32_t replySize, const void *request,
+                        uint32_t requestLength, uint32_t *length, int *more);
+GWAPI int GWIPCClose(GWSOCKET socket);
+GWAPI int GWIPCDisconnect(GWSOCKET socket);
+GWAPI int GWIPCShutdown(GWSOCKET socket, const char *service);
 
 #ifdef __cplusplus
 }

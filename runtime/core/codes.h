@@ -62,3 +62,31 @@ constexpr GWSTATUS GWE_EXTERNAL_EVENT = 0x10003301;
 constexpr GWSTATUS GWE_RECONNECTED = 0x10003305;
 
 }  // namespace gw
+
+namespace gw {
+
+// Processes, threads, synchronisation, shared memory, pipes, sockets.
+constexpr GWSTATUS GWE_THREAD_CREATE = 513;
+constexpr GWSTATUS GWE_THREAD_WAIT = 514;
+constexpr GWSTATUS GWE_THREAD_KILL = 515;
+constexpr GWSTATUS GWE_EXEC = 516;
+constexpr GWSTATUS GWE_PROCESS_WAIT = 518;
+constexpr GWSTATUS GWE_PROCESS_KILL = 519;
+constexpr GWSTATUS GWE_PIPE_CREATE = 520;
+constexpr GWSTATUS GWE_PIPE_WRITE = 521;
+constexpr GWSTATUS GWE_PIPE_READ = 522;
+constexpr GWSTATUS GWE_PIPE_DESTROY = 523;
+constexpr GWSTATUS GWE_SHMEM_CREATE = 525;
+constexpr GWSTATUS GWE_SHMEM_EXISTS = 526;
+constexpr GWSTATUS GWE_SHMEM_DESTROY = 527;
+constexpr GWSTATUS GWE_MUTEX_CREATE = 542;
+constexpr GWSTATUS GWE_MUTEX_OPEN = 543;
+constexpr GWSTATUS GWE_EVENT_CREATE = 547;
+constexpr GWSTATUS GWE_EVENT_OPEN = 548;
+constexpr GWSTATUS GWE_RWLOCK_CREATE = 549;
+constexpr GWSTATUS GWE_RWLOCK_OPEN = 550;
+constexpr GWSTATUS GWE_SHMEM_OPEN = 551;
+constexpr GWSTATUS GWE_IPC_NO_PORT = 837;
+constexpr GWSTATUS GWE_IPC_STARTUP = 838;
+
+}  // namespace gw
