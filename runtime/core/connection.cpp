@@ -32,3 +32,18 @@ void connection_unlink(Connection *c) {
 }
 
 }  // namespace gw
+
+namespace gw {
+
+void connection_free_all() {
+    GlobalState *s = state();
+    for (Connection *&head : s->connections) {
+        while (Connection *c = head) {
+            connection_unlink(c);
+            GWStreamFreeBuffer(&c->name);
+            delete c;
+        }
+    }
+}
+
+}  // namespace gw

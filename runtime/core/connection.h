@@ -34,3 +34,11 @@ void connection_link(Connection *connection);
 void connection_unlink(Connection *connection);
 
 }  // namespace gw
+
+namespace gw {
+
+// Frees every connection of the session, bucket by bucket (session
+// teardown).  The caller holds the session locks.
+void connection_free_all();
+
+}  // namespace gw

@@ -11,6 +11,7 @@ namespace gw {
 
 struct PlatState {
     int refs = 0;
+    bool ready = false;          // set-up done by a successful GWPlatInit
     uint32_t flags = 0;
     std::string installDir;      // ends in '/' once set; empty = not initialised
     std::string configDir;       // where a file named without a directory is looked for

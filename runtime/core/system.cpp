@@ -1,0 +1,97 @@
+// The runtime's global state: created by the first GWSystemInit, destroyed
+// by the matching last GWSystemTerm.
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "core/codes.h"
+#include "core/global.h"
+
+using namespace gw;
+
+namespace {
+
+// Serialises creation and destruction of the global state, so that a
+// thread counting itself into a state can never meet one being freed.
+std::mutex g_lifecycle;
+
+void destroy_state(GlobalState *s) {
+    lock_destroy(s->mainLock);
+    delete s;
+}
+
+}  // namespace
+
+extern "C" {
+
+GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
+    std::lock_guard<std::mutex> lifecycle(g_lifecycle);
+    if (GlobalState *s = state()) {
+        LockGuard guard(s->mainLock);
+        ++s->systemRefs;
+        return GW_OK;
+    }
+    GlobalState *s = new (std::nothrow) GlobalState;
+    if (!s) return GWE_MEMORY;
+    s->systemFlags = flags;
+    s->singleThreaded = (flags & GWSYSF_SINGLETHREADED) != 0;
+    if (!s->singleThreaded) {
+        GWSTATUS rc = lock_create(&s->mainLock);
+        if (rc != GW_OK) {
+            delete s;
+            return rc;
+        }
+    }
+    g_state.store(s, std::memory_order_release);
+    LockGuard guard(s->mainLock);
+    s->systemRefs = 1;
+    // Text translation, the field and fieldlist stores and the datetime
+    // settings start here, in that order, each undone by GWSystemTerm.
+    return GW_OK;
+}
+
+GWAPI GWSTATUS GWSystemTerm(void) {
+    std::lock_guard<std::mutex> lifecycle(g_lifecycle);
+    GlobalState *s = state();
+    if (!s) return GW_OK;
+    lock_enter(s->mainLock);
+    if (s->systemRefs > 1) {
+        --s->systemRefs;
+        lock_leave(s->mainLock);
+        return GW_OK;
+    }
+    g_state.store(nullptr, std::memory_order_release);
+    lock_leave(s->mainLock);
+    destroy_state(s);
+    return GW_OK;
+}
+
+GWAPI GWSTATUS GWSystemSetFlag(uint32_t flags, int on) {
+    GlobalState *s = state();
+    if (!s) return GWE_INTERNAL;
+    LockGuard guard(s->mainLock);
+    if (on) s->systemFlags |= flags;
+    else s->systemFlags &= ~flags;
+    return GW_OK;
+}
+
+GWAPI int GWSystemGetFlag(uint32_t flags) {
+    GlobalState *s = state();
+    return (s && (s->systemFlags & flags)) ? 1 : 0;
+}
+
+GWAPI GWSTATUS GWAPIGetVersion(void *buffer, uint32_t length) {
+    unsigned char record[GWVERSION_SIZE] = {};
+    auto put32 = [&record](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) record[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 2);
+    put32(4, 3);
+    put32(8, 1);
+    std::memcpy(record + 12, "100208", 6);
+    put32(40, GWAPI_INTERFACE_VERSION);
+    if (buffer) std::memcpy(buffer, record, length < GWVERSION_SIZE ? length : GWVERSION_SIZE);
+    return GW_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,165 @@
+// Platform set-up: finds the install directory and the configuration file,
+// loads the international settings.  Reference counted; only the first
+// successful GWPlatInit does the work and the last GWPlatTerm undoes it.
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/codes.h"
+#include "plat/path_search.h"
+#include "plat/plat_state.h"
+
+using namespace gw;
+
+namespace {
+
+const char kConfigFile[] = "qar.ini";
+const char kGroupwareLibrary[] = "ntollis.so";
+
+std::string with_slash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string base_name(const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string current_dir() {
+    char buffer[GW_PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? with_slash(buffer) : std::string();
+}
+
+bool readable(const std::string &path) { return ::access(path.c_str(), R_OK) == 0; }
+
+bool is_file(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The directory of a program path (made absolute) or, without a path, the
+// current directory; located only when it holds a readable `marker` (any
+// directory will do without a marker).
+bool locate_directory(const std::string &programPath, const std::string &marker,
+                      std::string &dir) {
+    if (programPath.empty() && marker.empty()) return false;
+    std::string candidate;
+    if (!programPath.empty()) {
+        if (!readable(programPath)) return false;
+        size_t slash = programPath.rfind('/');
+        if (slash == std::string::npos) {
+            candidate = current_dir();
+        } else {
+            std::string part = slash == 0 ? std::string("/") : programPath.substr(0, slash);
+            char *absolute = ::realpath(part.c_str(), nullptr);
+            if (!absolute) return false;
+            candidate = with_slash(absolute);
+            std::free(absolute);
+        }
+    } else {
+        candidate = current_dir();
+    }
+    if (candidate.empty() || candidate.size() >= GW_PATH_MAX) return false;
+    if (!marker.empty() && !readable(candidate + marker)) return false;
+    dir = candidate;
+    return true;
+}
+
+// Undoes the count of a failing GWPlatInit.  The set-up is not marked done,
+// so the next GWPlatInit tries again instead of trusting a bad directory.
+GWSTATUS fail(PlatState &p, uint32_t flagsBefore, GWSTATUS rc) {
+    --p.refs;
+    p.flags = flagsBefore;
+    if (p.refs == 0) intl_free();
+    return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
+    PlatState &p = plat();
+    std::string path = programPath ? programPath : "";
+
+    std::string explicitFile;
+    const char *init = std::getenv("VESKO_CONNECTOR_INIT");
+    if (init && *init && std::strlen(init) < GW_PATH_MAX && is_file(init)) {
+        explicitFile = init;
+        if (strcasecmp(base_name(explicitFile).c_str(), kConfigFile) == 0) mode = GWPLAT_QARINI;
+        path = explicitFile;
+    }
+
+    const uint32_t flagsBefore = p.flags;
+    ++p.refs;
+    p.flags |= mode;
+    if (p.ready) return GW_OK;
+
+    if ((mode & GWPLAT_EXPLICIT) && !explicitFile.empty()) {
+        p.flags |= GWPLAT_SECTION;
+        char *absolute = ::realpath(explicitFile.c_str(), nullptr);
+        p.explicitFile = absolute ? absolute : explicitFile;
+        std::free(absolute);
+        path = p.explicitFile;
+    }
+
+    GWSTATUS rc = intl_load();
+    if (rc != GW_OK) return fail(p, flagsBefore, rc);
+
+    std::string marker;
+    if (mode & GWPLAT_QARINI) marker = kConfigFile;
+    else if (p.flags & GWPLAT_SECTION) marker = base_name(p.explicitFile);
+    else marker = kGroupwareLibrary;
+
+    std::string dir, lastTried;
+    bool found = locate_directory(path, marker, dir) ||
+                 path_search("PATH", marker.c_str(), false, dir, &lastTried);
+
+    if (found || path.empty()) {
+        if (!found) dir = lastTried.empty() ? current_dir() : lastTried;
+        p.configDir = dir;
+        const bool fromGroupware = (mode & (GWPLAT_GROUPWARE | GWPLAT_EXPLICIT)) &&
+                                   !(p.flags & GWPLAT_SECTION);
+        if (!fromGroupware) {
+            char value[GW_PATH_MAX];
+            rc = GWINIGetString("Configuration", "Directory", value, sizeof value,
+                                (p.flags & GWPLAT_SECTION) ? nullptr : kConfigFile);
+            if (rc != GW_OK) return fail(p, flagsBefore, rc);
+            dir = value;
+        }
+        p.installDir = with_slash(dir);
+        p.tempDir = "/tmp/";
+        p.configDir = p.installDir;
+        struct stat st;
+        if (::stat((p.installDir + ".").c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return fail(p, flagsBefore, GWE_INI_DIRECTORY);
+        p.ready = true;
+        return GW_OK;
+    }
+
+    if (!locate_directory(path, std::string(), dir) &&
+        !path_search("PATH", base_name(path).c_str(), false, dir))
+        return fail(p, flagsBefore, GWE_INI_READ_UPDATE);
+    p.installDir = dir;
+    p.configDir = dir;
+    p.tempDir = "/tmp/";
+    p.ready = true;
+    return GW_OK;
+}
+
+GWAPI GWSTATUS GWPlatTerm(void) {
+    PlatState &p = plat();
+    if (p.refs <= 0) return GWE_INI_DIRECTORY;
+    if (--p.refs > 0) return GW_OK;
+    intl_free();
+    groupware_unload();
+    p = PlatState();
+    return GW_OK;
+}
+
+GWAPI uint32_t GWPlatInitTestFlags(uint32_t bits) { return plat().flags & bits; }
+
+}  // extern "C"
