@@ -321,8 +321,11 @@ GWAPI GWSTATUS GWStreamSubstitute(GWSTREAM *destination, const GWSTREAM *source,
  * Platform layer: memory
  * ==================================================================== */
 
+/* Blocks are the C heap's (free() and GWMemFree are interchangeable); a
+ * size of 0 counts as 1. */
 GWAPI void *GWMemAlloc(size_t size);
 GWAPI void *GWMemCalloc(size_t size);
+/* A null block answers null; on failure the old block stays the caller's. */
 GWAPI void *GWMemRealloc(void *block, size_t oldSize, size_t newSize);
 GWAPI void GWMemFree(void *block);
 
@@ -332,7 +335,7 @@ GWAPI void GWMemFree(void *block);
 
 typedef void *GWLIBRARY;
 
-#define GWLIBF_QUIET     0x1u /* no error reporting while loading          */
+#define GWLIBF_QUIET     0x1u /* load failures are not reported on stderr  */
 #define GWLIBF_CONNECTOR 0x4u /* <install dir>/n<name>.gwx                 */
 #define GWLIBF_ACTIVITY  0x8u /* <install dir>/n<name>.qar                 */
 
@@ -373,10 +376,12 @@ GWAPI GWSTATUS GWFileOpen(const char *path, uint32_t mode, FILE **file);
 GWAPI int GWFileClose(FILE *file);
 GWAPI uint32_t GWFileRead(FILE *file, uint32_t count, void *buffer);
 GWAPI uint32_t GWFileWrite(FILE *file, uint32_t count, const void *buffer);
-/* Position after the seek; an unknown origin answers 0 without seeking. */
+/* Position after the seek; an unknown origin answers 0 without seeking, a
+ * null file or a refused seek -1. */
 GWAPI long GWFileSeek(FILE *file, int origin, long offset);
 GWAPI int GWFileFlush(FILE *file);
 GWAPI int GWFileExist(const char *path);
+/* Deletes a file (not a directory); 1 when deleted. */
 GWAPI int GWFileDelete(const char *path);
 GWAPI int GWFileGetDir(char *buffer, uint32_t size);
 GWAPI int GWFileSetDir(const char *path);
@@ -384,7 +389,8 @@ GWAPI const char *GWFileExeDir(void);
 GWAPI const char *GWFileIniDir(void);
 GWAPI const char *GWFilePipeDir(void);
 GWAPI int GWMkDir(const char *path);
-/* name must hold GW_NAME_MAX bytes. */
+/* Names of the entries matching a shell pattern (fnmatch, default "*"),
+ * without "." and ".."; name must hold GW_NAME_MAX bytes. */
 GWAPI GWSTATUS GWFileListFirst(const char *directory, const char *pattern, char *name,
                                GWFILELIST *context);
 GWAPI GWSTATUS GWFileListNext(char *name, GWFILELIST context);
@@ -394,9 +400,12 @@ GWAPI GWSTATUS GWFileListClose(GWFILELIST context);
  * Platform layer: environment
  * ==================================================================== */
 
+/* Copies at most *length characters and a NUL: buffer must hold *length + 1
+ * bytes; *length becomes the count copied. */
 GWAPI GWSTATUS GWPlatGetEnv(const char *name, char *buffer, uint32_t *length);
 GWAPI GWSTATUS GWPlatPutEnv(const char *name, const char *value);
-/* Truth value; directory must hold GW_PATH_MAX bytes. */
+/* Truth value; the variable lists directories separated by ':' or ';'.
+ * directory must hold GW_PATH_MAX bytes and is written only on success. */
 GWAPI int GWFindPath(const char *variable, char *directory, const char *file, int readOnly);
 
 /* ======================================================================
@@ -461,7 +470,8 @@ GWAPI GWSTATUS GWPlatGetTimeZone(int32_t *zone, int32_t *dst);
 GWAPI GWSTATUS GWPlatGetDatetime(GWDATETIMEPARTS *parts);
 /* Each out argument is optional; language receives up to 8 bytes. */
 GWAPI GWSTATUS GWCharInfo(uint32_t *codePage, int32_t *country, char *language);
-/* -1, 0 or 1, comparing the texts as floating-point numbers. */
+/* -1, 0 or 1, comparing the texts as floating-point numbers written with
+ * '.' whatever the locale; a null text reads as 0. */
 GWAPI int GWCmpVerStr(const char *first, const char *second);
 
 /* ======================================================================
