@@ -7,6 +7,7 @@
 #include "core/codes.h"
 #include "core/global.h"
 #include "core/session.h"
+#include "core/status.h"
 
 using namespace gw;
 
@@ -57,16 +58,6 @@ GWSTATUS create_session_locks(GlobalState *s) {
     return GW_OK;
 }
 
-void empty_status_slot(GlobalState *s) {
-    StatusSlot &slot = s->status;
-    GWStreamFreeBuffer(&slot.lastMessage);
-    GWStreamFreeBuffer(&slot.lastExternalText);
-    slot.lastCode = 0;
-    slot.lastExternalCode = 0;
-    slot.lastConnection = nullptr;
-    slot.lastWasGeneric = 0;
-}
-
 // Ends the session's life: connections, libraries, pool, activity data and
 // the status slot go; the five session locks are released and closed.
 // Called with the main lock held; releases it.
@@ -77,7 +68,7 @@ void teardown(GlobalState *s) {
     connection_free_all();
     s->connectionHandleCounter = 0;
     s->poolHandleCounter = 0;
-    empty_status_slot(s);
+    status_slot_empty(*s);
     s->sessionKind = 0;
     s->sessionErrorStatus = 0;
     s->eventError = 0;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/codes.h"
-#include "plat/path_search.h"
+#include "plat/environment.h"
 #include "plat/plat_state.h"
 
 using namespace gw;
@@ -114,12 +114,13 @@ GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
     else if (p.flags & GWPLAT_SECTION) marker = base_name(p.explicitFile);
     else marker = kGroupwareLibrary;
 
-    std::string dir, lastTried;
+    // Without a match, the PATH search leaves the last directory it tried.
+    std::string dir;
     bool found = locate_directory(path, marker, dir) ||
-                 path_search("PATH", marker.c_str(), false, dir, &lastTried);
+                 path_search("PATH", marker.c_str(), false, dir);
 
     if (found || path.empty()) {
-        if (!found) dir = lastTried.empty() ? current_dir() : lastTried;
+        if (!found && dir.empty()) dir = current_dir();
         p.configDir = dir;
         const bool fromGroupware = (mode & (GWPLAT_GROUPWARE | GWPLAT_EXPLICIT)) &&
                                    !(p.flags & GWPLAT_SECTION);

@@ -1,20 +1,17 @@
-// A session for the core tests.  Until the session functions are in place
-// it is opened directly through the runtime's internals: a global state
-// with one session reference, the session locks (or none in single-threaded
-// mode), published the way the system initialisation publishes it.
+// A session for the core tests, opened the way a client opens it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/connection.h"
 #include "core/global.h"
 #include "core/lock.h"
 #include "core/status.h"
 #include "gwapi.h"
+#include "support/temp_dir.h"
 
 namespace gwtest {
 
@@ -36,31 +33,20 @@ private:
     GWSTREAM s_{};
 };
 
+// The session a client opens: an install directory with its qar.ini named
+// by VESKO_CONNECTOR_INIT, the system (optionally single-threaded) and
+// GWSessionAlloc.
 class TestSession {
 public:
     explicit TestSession(bool singleThreaded = false) {
-        state_ = new gw::GlobalState;
-        state_->systemRefs = 1;
-        state_->singleThreaded = singleThreaded;
-        state_->sessionRefs = 1;
-        state_->sessionKind = gw::kSessionOpened | gw::kSessionNoDefinition | gw::kSessionNoStore;
-        state_->connectionHandleCounter = 1;
-        state_->poolHandleCounter = 0x80000001u;
-        if (!singleThreaded) {
-            for (gw::Lock **lock : session_locks()) EXPECT_EQ(gw::lock_create(lock), 0u);
-        }
-        gw::g_state.store(state_);
+        EXPECT_EQ(GWSystemInit(singleThreaded ? GWSYSF_SINGLETHREADED : 0), 0u);
+        EXPECT_EQ(GWSessionAlloc(0), 0u);
+        state_ = gw::session();
     }
 
     ~TestSession() {
-        for (auto &c : connections_) {
-            gw::connection_unlink(c.get());
-            GWStreamFreeBuffer(&c->name);
-        }
-        gw::status_slot_empty(*state_);
-        gw::g_state.store(nullptr);
-        for (gw::Lock **lock : session_locks()) gw::lock_destroy(*lock);
-        delete state_;
+        EXPECT_EQ(GWSessionFree(), 0u);
+        EXPECT_EQ(GWSystemTerm(), 0u);
     }
 
     TestSession(const TestSession &) = delete;
@@ -69,27 +55,21 @@ public:
     gw::GlobalState &state() { return *state_; }
 
     // A connection named `name` with the given current method, linked into
-    // the session's connection table.
+    // the session's connection table; the session frees it at its end.
     gw::Connection &add_connection(const std::string &name, uint32_t method = 0,
                                    uint32_t subCode = 0) {
-        auto c = std::make_unique<gw::Connection>();
+        auto *c = new gw::Connection;
         c->handle = static_cast<GWCONNECTION>(state_->connectionHandleCounter++);
         GWStreamSet(&c->name, GWSTREAMFMT_VMBCS, name.data(), static_cast<uint32_t>(name.size()));
         c->currentMethod = method;
         c->methodSubCode = subCode;
-        gw::connection_link(c.get());
-        connections_.push_back(std::move(c));
-        return *connections_.back();
+        gw::connection_link(c);
+        return *c;
     }
 
 private:
-    std::vector<gw::Lock **> session_locks() {
-        return {&state_->libraryLock, &state_->connectionTableLock, &state_->propertyLock,
-                &state_->statusLock, &state_->poolLock};
-    }
-
+    InstallDir install_;
     gw::GlobalState *state_ = nullptr;
-    std::vector<std::unique_ptr<gw::Connection>> connections_;
 };
 
 // Fixture with an open session.

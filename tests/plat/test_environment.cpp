@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gwapi.h"
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ protected:
         return true;
     }
 
-    gwtest::ScratchDir dir;
+    gwtest::TempDir dir;
     char out[GW_PATH_MAX + 16];
 };
 

@@ -9,14 +9,14 @@
 
 #include "gwapi.h"
 #include "plat/plat_state.h"
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 class FileTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
-    gwtest::ScratchDir dir;
+    gwtest::TempDir dir;
 };
 
 // What a mode does to an existing file holding "hello" when the test reads

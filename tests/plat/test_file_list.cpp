@@ -7,7 +7,7 @@
 
 #include "gwapi.h"
 #include "plat/plat_state.h"
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         return names;
     }
 
-    gwtest::ScratchDir dir;
+    gwtest::TempDir dir;
 };
 
 TEST_F(FileListTest, ListsEntryNamesWithoutDotEntries) {

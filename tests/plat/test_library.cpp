@@ -6,7 +6,7 @@
 
 #include "gwapi.h"
 #include "plat/plat_state.h"
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(Library, LoadsByPathAndResolvesEntriesByName) {
 }
 
 TEST(Library, ConnectorAndActivityFlagsNameTheFileInTheInstallDirectory) {
-    gwtest::ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     namespace fs = std::filesystem;
     fs::copy_file(fixture_library(), dir.file("nsample.gwx"));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gwapi.h"
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(VersionCompare, ComparesAsFloatingPointNumbers) {
 // read with '.'.  The locale is compiled into a scratch directory, since the
 // machine need not have one installed.
 TEST(VersionCompare, IgnoresTheProcessDecimalSeparator) {
-    gwtest::ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string command = "localedef -i de_DE -f UTF-8 " + dir.file("de_DE.UTF-8") +
                                 " >/dev/null 2>&1";

@@ -32,6 +32,10 @@ public:
     // The directory with a trailing '/'.
     std::string dir() const { return path_ + "/"; }
     std::string file(const std::string &name) const { return path_ + "/" + name; }
+    bool ok() const { return !path_.empty(); }
+
+    void write(const std::string &name, const std::string &content) const;
+    std::string read(const std::string &name) const;
 
 private:
     std::string path_;
@@ -48,6 +52,12 @@ inline std::string read_file(const std::string &path) {
     text << in.rdbuf();
     return text.str();
 }
+
+inline void TempDir::write(const std::string &name, const std::string &content) const {
+    write_file(file(name), content);
+}
+
+inline std::string TempDir::read(const std::string &name) const { return read_file(file(name)); }
 
 inline bool file_exists(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
 
