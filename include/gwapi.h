@@ -415,6 +415,9 @@ GWAPI int GWFindPath(const char *variable, char *directory, const char *file, in
  * A null file reads the runtime's own configuration (see GWPlatInit).
  * ==================================================================== */
 
+/* Writes at most size bytes, always terminated: a longer value is cut.  A
+ * null key lists the section's entries, each followed by a NUL, with a
+ * further NUL at the end; only entries that fit whole are listed. */
 GWAPI GWSTATUS GWINIGetString(const char *section, const char *key, char *value,
                               uint32_t size, const char *file);
 GWAPI GWSTATUS GWINISetString(const char *section, const char *key, const char *value,
@@ -466,7 +469,12 @@ typedef struct GWINTLFORMAT {
 
 GWAPI GWSTATUS GWPlatSetIntlFormat(const GWINTLFORMAT *format);
 GWAPI GWINTLFORMAT *GWPlatGetIntlFormat(void);
+/* Zone of local standard time as the record holds it (hours + 1500 x
+ * quarters, positive west) and 1 when the zone observes daylight-saving
+ * time; 533 and zeros before the settings are loaded. */
 GWAPI GWSTATUS GWPlatGetTimeZone(int32_t *zone, int32_t *dst);
+/* Local time into the parts, gwZone positive east; gwWeekday is left as it
+ * was. */
 GWAPI GWSTATUS GWPlatGetDatetime(GWDATETIMEPARTS *parts);
 /* Each out argument is optional; language receives up to 8 bytes. */
 GWAPI GWSTATUS GWCharInfo(uint32_t *codePage, int32_t *country, char *language);

@@ -2,13 +2,17 @@
 // small file utilities.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gwtest {
@@ -36,6 +40,9 @@ public:
 
     void write(const std::string &name, const std::string &content) const;
     std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+    // Sorted names of the entries in the directory.
+    std::vector<std::string> entries() const;
 
 private:
     std::string path_;
@@ -58,6 +65,19 @@ inline void TempDir::write(const std::string &name, const std::string &content) 
 }
 
 inline std::string TempDir::read(const std::string &name) const { return read_file(file(name)); }
+
+inline bool TempDir::exists(const std::string &name) const {
+    struct stat st;
+    return ::lstat(file(name).c_str(), &st) == 0;
+}
+
+inline std::vector<std::string> TempDir::entries() const {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline bool file_exists(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
 

@@ -1,0 +1,454 @@
+// Configuration files (INI): reading entries and rewriting them in place.
+//
+// Matching:
+//   - A section starts at the first non-empty line that begins, ignoring
+//     case, with "[name]" and ends at the next line beginning with "[".
+//   - An entry is a line that begins, ignoring case, with the key directly
+//     followed by "=" or by the end of the line.  Nothing is trimmed: blanks
+//     around the key, the "=" or the value belong to them, so "Key = v" is
+//     not an entry of "Key".
+//   - Lines may be of any length.  A line ends at "\n"; a "\r" just before
+//     it counts as part of the line end, so files written on Windows read
+//     the same.
+//
+// Rewriting copies the file into a temporary file beside it and renames
+// that over the original, so a reader sees either the old or the new file;
+// a file we may not write is left alone (536).
+// Every byte other than the changed entry is kept, including a missing line
+// feed at the end of the file; a line feed is added only where new text has
+// to follow such a last line.  A replaced entry keeps the line end of the
+// line it replaces; inserted lines end with "\n".  A symbolic link is
+// followed, so the file it points to is the one rewritten.
+//
+// Sizes: GWINIGetString writes at most size bytes and always terminates the
+// value; a value that does not fit is cut to size - 1 bytes.  With a null
+// key it delivers the section's entries (non-empty lines not beginning with
+// ';'), each followed by a NUL, and one further NUL; only entries that fit
+// whole, with room for the final NUL, are delivered.
+//
+// Sections, keys and values cannot hold a line break (the entry would turn
+// into other lines); setting one answers 540.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/codes.h"
+#include "plat/ascii.h"
+#include "plat/ini_file.h"
+#include "plat/plat_state.h"
+
+namespace gw {
+
+std::string ini_temp_name(const std::string &path, unsigned number) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find('.', nameStart);
+    return path.substr(0, dot) + std::to_string(number) + ".tmp";
+}
+
+namespace {
+
+constexpr char kExplicitSection[] = "VeskoConnector";
+constexpr char kConfigFile[] = "qar.ini";
+constexpr unsigned kMaxTempNumber = 99999;
+// The groupware runtime is always asked with a buffer of this size.
+constexpr int kGroupwareValueSize = 80;
+
+struct Line {
+    std::string text;  // without the line end
+    std::string end;   // "\n", "\r\n", or "" for a last line without one
+
+    bool empty() const { return text.empty(); }
+};
+
+class LineReader {
+public:
+    explicit LineReader(FILE *file) : file_(file) {}
+    ~LineReader() { free(buffer_); }
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    bool next(Line &line) {
+        const ssize_t read = getline(&buffer_, &capacity_, file_);
+        if (read < 0) return false;
+        const std::size_t length = static_cast<std::size_t>(read);
+        std::size_t endLength = 0;
+        if (length > 0 && buffer_[length - 1] == '\n')
+            endLength = (length > 1 && buffer_[length - 2] == '\r') ? 2 : 1;
+        line.text.assign(buffer_, length - endLength);
+        line.end.assign(buffer_ + length - endLength, endLength);
+        return true;
+    }
+
+    bool failed() const { return ferror(file_) != 0; }
+
+private:
+    FILE *file_;
+    char *buffer_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
+// Writes lines, supplying the line feed that a copied last line lacked when
+// anything follows it.
+class LineWriter {
+public:
+    explicit LineWriter(FILE *file) : file_(file) {}
+
+    void line(std::string_view text, std::string_view end) {
+        put(text);
+        put(end);
+        open_ = end.empty() && (!text.empty() || open_);
+    }
+    void line(const Line &l) { line(l.text, l.end); }
+    bool ok() const { return ok_; }
+
+private:
+    void put(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (open_) {
+            write("\n");
+            open_ = false;
+        }
+        write(bytes);
+    }
+    void write(std::string_view bytes) {
+        if (ok_ && fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+    }
+
+    FILE *file_;
+    bool open_ = false;  // the last line written has no line end yet
+    bool ok_ = true;
+};
+
+bool is_header(const Line &line, const std::string &header) {
+    return !line.empty() && ascii_starts_with_nocase(line.text, header);
+}
+
+bool is_boundary(const Line &line) { return !line.empty() && line.text[0] == '['; }
+
+bool is_entry(const Line &line, std::string_view key) {
+    return ascii_starts_with_nocase(line.text, key) &&
+           (line.text.size() == key.size() || line.text[key.size()] == '=');
+}
+
+bool has_line_break(const char *text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+std::string header_of(const char *section) { return std::string("[") + section + "]"; }
+
+std::string entry_of(const char *key, const char *value) {
+    return std::string(key) + "=" + value;
+}
+
+// Copies text into a buffer of size bytes (size > 0), cut to fit and
+// terminated.  Answers the number of bytes copied.
+std::size_t copy_cut(char *out, uint32_t size, std::string_view text) {
+    const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+// The file a call works on, after a null file argument has been resolved
+// to the runtime's own configuration.
+struct Target {
+    std::string path;
+    const char *section = nullptr;
+};
+
+// Answers 534 when a null file leads to no configuration file.
+GWSTATUS resolve(const char *file, const char *section, Target &target) {
+    const PlatState &state = plat();
+    if (file) {
+        target.path = plat_config_path(file);
+        target.section = section;
+    } else if (state.flags & GWPLAT_SECTION) {
+        target.path = state.explicitFile;
+        target.section = kExplicitSection;
+    } else if (state.flags & GWPLAT_QARINI) {
+        target.path = plat_config_path(kConfigFile);
+        target.section = section;
+    } else {
+        return GWE_INI_MISSING_KEY;
+    }
+    return GW_OK;
+}
+
+// In the groupware modes the groupware runtime answers lookups without a
+// file before any configuration file does.
+bool groupware_lookup(const char *key, char *value, uint32_t size) {
+    const uint32_t flags = plat().flags;
+    if (!key || (flags & GWPLAT_SECTION) || !(flags & (GWPLAT_GROUPWARE | GWPLAT_EXPLICIT)))
+        return false;
+    const OSGetEnvironmentStringFn lookup = groupware_environment();
+    if (!lookup) return false;
+    char found[kGroupwareValueSize + 1] = {};
+    if (!lookup(key, found, kGroupwareValueSize)) return false;
+    copy_cut(value, size, std::string_view(found, strnlen(found, kGroupwareValueSize)));
+    return true;
+}
+
+// Appends one entry of a section listing; false once an entry does not fit.
+bool list_add(char *out, uint32_t size, std::size_t &used, std::string_view entry) {
+    if (used + entry.size() + 2 > size) return false;
+    std::memcpy(out + used, entry.data(), entry.size());
+    used += entry.size();
+    out[used++] = '\0';
+    out[used] = '\0';
+    return true;
+}
+
+GWSTATUS read_entry(const std::string &path, const char *section, const char *key,
+                    char *value, uint32_t size) {
+    FILE *in = fopen(path.c_str(), "r");
+    if (!in) return GWE_INI_READ_UPDATE;
+    LineReader reader(in);
+    const std::string header = header_of(section);
+    bool inSection = false;
+    bool listFull = false;
+    std::size_t used = 0;
+    Line line;
+    while (reader.next(line)) {
+        if (!inSection) {
+            inSection = is_header(line, header);
+            continue;
+        }
+        if (is_boundary(line)) break;
+        if (key) {
+            if (is_entry(line, key)) {
+                const std::size_t keyLength = std::strlen(key);
+                std::string_view rest(line.text);
+                rest.remove_prefix(rest.size() > keyLength ? keyLength + 1 : rest.size());
+                used = copy_cut(value, size, rest);
+                break;
+            }
+        } else if (!listFull && !line.empty() && line.text[0] != ';') {
+            listFull = !list_add(value, size, used, line.text);
+        }
+    }
+    const bool failed = reader.failed();
+    fclose(in);
+    if (failed) {
+        value[0] = '\0';
+        return GWE_INI_READ_UPDATE;
+    }
+    return used ? GW_OK : GWE_INI_MISSING_KEY;
+}
+
+// The temporary file a rewrite goes to; removed again unless committed.
+class TempFile {
+public:
+    TempFile() = default;
+    ~TempFile() { discard(); }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    // Takes the first free temporary name of path: 537 when there is none,
+    // 536 when the file cannot be created.
+    GWSTATUS create(const std::string &path, mode_t mode) {
+        for (unsigned number = 1; number <= kMaxTempNumber; ++number) {
+            const std::string candidate = ini_temp_name(path, number);
+            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return GWE_INI_ACCESS;
+            }
+            name_ = candidate;
+            (void)fchmod(fd, mode);  // open applied the umask; keep the original's mode
+            file_ = fdopen(fd, "w");
+            if (!file_) {
+                close(fd);
+                return GWE_INI_ACCESS;
+            }
+            return GW_OK;
+        }
+        return GWE_INI_TEMPFILE;
+    }
+
+    FILE *file() const { return file_; }
+
+    // Puts the temporary file in place of path: 535 on failure.
+    GWSTATUS commit(const std::string &path) {
+        bool ok = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+        ok = fclose(file_) == 0 && ok;
+        file_ = nullptr;
+        if (!ok || rename(name_.c_str(), path.c_str()) != 0) return GWE_INI_READ_UPDATE;
+        name_.clear();
+        return GW_OK;
+    }
+
+    void discard() {
+        if (file_) fclose(file_);
+        file_ = nullptr;
+        if (!name_.empty()) unlink(name_.c_str());
+        name_.clear();
+    }
+
+private:
+    std::string name_;
+    FILE *file_ = nullptr;
+};
+
+// Copies in to out with the entry set (value) or removed (null value).
+// changed tells whether out differs from in; when it does not, out is
+// incomplete and must be thrown away.  Answers 535 on a read failure and
+// 534 on a write failure.
+GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
+                 const char *value, bool &changed) {
+    LineReader reader(in);
+    LineWriter writer(out);
+    const std::string header = header_of(section);
+    changed = false;
+
+    Line line;
+    bool inSection = false;
+    while (!inSection && reader.next(line)) {
+        writer.line(line);
+        inSection = is_header(line, header);
+    }
+
+    if (!inSection) {
+        if (value) {
+            writer.line("", "\n");
+            writer.line(header, "\n");
+            writer.line(entry_of(key, value), "\n");
+            changed = true;
+        }
+    } else {
+        // Empty lines wait until the next non-empty line shows whether a
+        // new entry goes before them (end of the section) or not.
+        std::vector<Line> held;
+        auto writeHeld = [&] {
+            for (const Line &blank : held) writer.line(blank);
+            held.clear();
+        };
+        bool atBoundary = false;
+        while (reader.next(line)) {
+            if (line.empty()) {
+                held.push_back(line);
+                continue;
+            }
+            if (is_boundary(line)) {
+                atBoundary = true;
+                break;
+            }
+            writeHeld();
+            if (is_entry(line, key)) {
+                if (value) writer.line(entry_of(key, value), line.end);
+                changed = true;
+                break;
+            }
+            writer.line(line);
+        }
+        if (!changed && value) {
+            writer.line(entry_of(key, value), "\n");
+            writeHeld();
+            if (atBoundary) writer.line(line);
+            changed = true;
+        }
+        if (changed)
+            while (reader.next(line)) writer.line(line);
+    }
+
+    if (reader.failed()) return GWE_INI_READ_UPDATE;
+    if (!writer.ok()) return GWE_INI_MISSING_KEY;
+    return GW_OK;
+}
+
+GWSTATUS create_file(const std::string &path, const char *section, const char *key,
+                     const char *value) {
+    FILE *out = fopen(path.c_str(), "w");
+    if (!out) return GWE_INI_ACCESS;
+    LineWriter writer(out);
+    writer.line(header_of(section), "\n");
+    writer.line(entry_of(key, value), "\n");
+    const bool closed = fclose(out) == 0;
+    if (writer.ok() && closed) return GW_OK;
+    unlink(path.c_str());
+    return writer.ok() ? GWE_INI_READ_UPDATE : GWE_INI_MISSING_KEY;
+}
+
+// A symbolic link is rewritten at its target, not replaced by a file.
+std::string follow_link(const std::string &path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char *real = realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string resolved(real);
+    free(real);
+    return resolved;
+}
+
+GWSTATUS update_entry(const std::string &requested, const char *section, const char *key,
+                      const char *value) {
+    const std::string path = follow_link(requested);
+    FILE *in = fopen(path.c_str(), "r");
+    if (!in) {
+        if (errno != ENOENT) return GWE_INI_READ_UPDATE;
+        return value ? create_file(path, section, key, value) : GW_OK;
+    }
+    struct stat st;
+    const mode_t mode = fstat(fileno(in), &st) == 0 ? (st.st_mode & 07777) : 0644;
+
+    TempFile temp;
+    GWSTATUS status = temp.create(path, mode);
+    bool changed = false;
+    if (status == GW_OK) status = rewrite(in, temp.file(), section, key, value, changed);
+    fclose(in);
+    if (status != GW_OK || !changed) return status;
+    // Renaming over the file would bypass a file made read-only.
+    if (access(path.c_str(), W_OK) != 0) return GWE_INI_ACCESS;
+    return temp.commit(path);
+}
+
+GWSTATUS update(const char *section, const char *key, const char *value, const char *file) {
+    Target target;
+    const GWSTATUS status = resolve(file, section, target);
+    if (status != GW_OK) return status;
+    if (!target.section || !key) return GWE_INI_READ_UPDATE;
+    if (has_line_break(target.section) || has_line_break(key) || (value && has_line_break(value)))
+        return GWE_INI_INVALID_VALUE;
+    return update_entry(target.path, target.section, key, value);
+}
+
+}  // namespace
+}  // namespace gw
+
+extern "C" {
+
+GWAPI GWSTATUS GWINIGetString(const char *section, const char *key, char *value,
+                              uint32_t size, const char *file) {
+    using namespace gw;
+    if (!value || size == 0) return GWE_NULL_BUFFER;
+    value[0] = '\0';
+    if (!file && groupware_lookup(key, value, size)) return GW_OK;
+    Target target;
+    const GWSTATUS status = resolve(file, section, target);
+    if (status != GW_OK) return status;
+    if (!target.section) return GWE_INI_MISSING_KEY;
+    return read_entry(target.path, target.section, key, value, size);
+}
+
+GWAPI GWSTATUS GWINISetString(const char *section, const char *key, const char *value,
+                              const char *file) {
+    return gw::update(section, key, value, file);
+}
+
+GWAPI GWSTATUS GWINIRemoveString(const char *section, const char *key, const char *file) {
+    return gw::update(section, key, nullptr, file);
+}
+
+GWAPI int GWINIDelete(const char *file) {
+    gw::Target target;
+    if (gw::resolve(file, "", target) != gw::GW_OK) return 0;
+    return unlink(target.path.c_str()) == 0 ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gwapi.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = dir.file("config/registry");  // the directory does not exist yet
+        setenv("VESKO_REGISTRY", store.c_str(), 1);
+    }
+
+    GWSTATUS get(const char *key, const char *name, std::string &value, uint32_t size = 256) {
+        std::string buffer(size, '#');
+        const GWSTATUS status = GWRegistryGetString(key, name, buffer.data(), size);
+        value = buffer.c_str();
+        return status;
+    }
+
+    gwtest::TempDir dir;
+    std::string store;
+};
+
+TEST_F(RegistryTest, SetGetAndRemoveRoundTrip) {
+    std::string value;
+    EXPECT_EQ(get("App", "Name", value), 538u);  // no store, no key
+    ASSERT_EQ(GWRegistrySetString("App", "Name", "first"), 0u);
+    EXPECT_EQ(get("App", "Name", value), 0u);
+    EXPECT_EQ(value, "first");
+    ASSERT_EQ(GWRegistrySetString("App", "Name", "second"), 0u);
+    EXPECT_EQ(get("App", "Name", value), 0u);
+    EXPECT_EQ(value, "second");
+
+    EXPECT_EQ(GWRegistryRemoveString("App", "Name"), 0u);
+    EXPECT_EQ(get("App", "Name", value), 545u);  // the key stays
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(GWRegistryRemoveString("App", "Name"), 539u);
+}
+
+TEST_F(RegistryTest, NullOrEmptyDataDeletesTheValue) {
+    std::string value;
+    for (const char *none : {static_cast<const char *>(nullptr), ""}) {
+        ASSERT_EQ(GWRegistrySetString("App", "Name", "x"), 0u);
+        EXPECT_EQ(GWRegistrySetString("App", "Name", none), 0u);
+        EXPECT_EQ(get("App", "Name", value), 545u);
+    }
+}
+
+TEST_F(RegistryTest, PathsBelowComponentsUnlessTheyStartWithABackslash) {
+    std::string value;
+    ASSERT_EQ(GWRegistrySetString("App\\Sub", "v", "under components"), 0u);
+    EXPECT_EQ(get("\\Software\\Vesko\\Components\\App\\Sub", "v", value), 0u);
+    EXPECT_EQ(value, "under components");
+    EXPECT_EQ(get("\\SOFTWARE\\vesko\\COMPONENTS\\app\\SUB", "V", value), 0u);
+    EXPECT_EQ(get("App", "v", value), 545u);        // the parent key exists
+    EXPECT_EQ(get("\\App\\Sub", "v", value), 538u); // not at the root
+
+    ASSERT_EQ(GWRegistrySetString("\\Other\\Key", "v", "at the root"), 0u);
+    EXPECT_EQ(get("\\other\\key", "v", value), 0u);
+    EXPECT_EQ(value, "at the root");
+    EXPECT_EQ(get("Other\\Key", "v", value), 538u);
+
+    const std::string text = dir.read("config/registry");
+    EXPECT_NE(text.find("[Software\\Vesko\\Components\\App\\Sub]\n\"v\"=sz:\"under components\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Other\\Key]\n"), std::string::npos) << text;
+}
+
+TEST_F(RegistryTest, AnyBytesInNamesAndDataSurvive) {
+    const std::string data = "line one\nline \"two\"\r\n\tC:\\dir\\ 100% \x01\x7f \xc3\xa9 [x]";
+    const std::string name = "odd \"name\" \\ =:";
+    ASSERT_EQ(GWRegistrySetString("Key\x02%]", name.c_str(), data.c_str()), 0u);
+    ASSERT_EQ(GWRegistrySetString("Key\x02%]", "next", "after"), 0u);
+    std::string value;
+    EXPECT_EQ(get("key\x02%]", name.c_str(), value), 0u);
+    EXPECT_EQ(value, data);
+    EXPECT_EQ(get("key\x02%]", "NEXT", value), 0u);
+    EXPECT_EQ(value, "after");
+
+    // The comment, a blank line, the key and its two values: nothing broke a line.
+    const std::string text = dir.read("config/registry");
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 1 + 2 + 2) << text;
+}
+
+TEST_F(RegistryTest, ExistingValueKeepsItsType) {
+    std::filesystem::create_directory(dir.file("config"));
+    dir.write("config/registry",
+              "# written by hand\n[Software\\Vesko\\Components\\App]\n\"Path\"=expand_sz:\"old\"\n");
+    ASSERT_EQ(GWRegistrySetString("App", "path", "new"), 0u);
+    ASSERT_EQ(GWRegistrySetString("App", "Other", "text"), 0u);
+    const std::string text = dir.read("config/registry");
+    EXPECT_NE(text.find("\"Path\"=expand_sz:\"new\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Other\"=sz:\"text\"\n"), std::string::npos) << text;
+}
+
+TEST_F(RegistryTest, BufferTooSmallAnswers539WithAnEmptyBuffer) {
+    ASSERT_EQ(GWRegistrySetString("App", "Name", "12345"), 0u);
+    std::string value;
+    EXPECT_EQ(get("App", "Name", value, 5), 539u);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(get("App", "Name", value, 6), 0u);
+    EXPECT_EQ(value, "12345");
+    EXPECT_EQ(GWRegistryGetString("App", "Name", nullptr, 6), 539u);
+}
+
+TEST_F(RegistryTest, RemovingFromAMissingKeyCreatesTheKey) {
+    std::string value;
+    EXPECT_EQ(GWRegistryRemoveString("New", "v"), 539u);
+    EXPECT_EQ(get("New", "v", value), 545u);
+}
+
+TEST_F(RegistryTest, StoreThatCannotBeUsedAnswers538) {
+    std::string value;
+    setenv("VESKO_REGISTRY", "/dev/null/registry", 1);
+    EXPECT_EQ(GWRegistrySetString("App", "Name", "x"), 538u);
+    EXPECT_EQ(get("App", "Name", value), 538u);
+
+    setenv("VESKO_REGISTRY", store.c_str(), 1);
+    std::filesystem::create_directory(dir.file("config"));
+    const std::string broken = "[Software\\Vesko\\Components\\App]\nName=unquoted\n";
+    dir.write("config/registry", broken);
+    EXPECT_EQ(get("App", "Name", value), 538u);
+    EXPECT_EQ(GWRegistrySetString("App", "Name", "x"), 538u);
+    EXPECT_EQ(dir.read("config/registry"), broken);
+
+    EXPECT_EQ(GWRegistrySetString(nullptr, "Name", "x"), 538u);
+    EXPECT_EQ(get(nullptr, "Name", value), 538u);
+}
+
+TEST_F(RegistryTest, DefaultStoreLivesUnderHome) {
+    unsetenv("VESKO_REGISTRY");
+    setenv("HOME", dir.dir().c_str(), 1);
+    ASSERT_EQ(GWRegistrySetString("App", "Name", "home"), 0u);
+    EXPECT_NE(dir.read(".config/vesko/registry").find("\"Name\"=sz:\"home\""), std::string::npos);
+}
+
+TEST_F(RegistryTest, WritersInSeveralProcessesLoseNoUpdate) {
+    constexpr int kProcesses = 4;
+    constexpr int kValues = 25;
+    ASSERT_EQ(GWRegistrySetString("Shared", "start", "1"), 0u);
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int v = 0; v < kValues; ++v) {
+                const std::string name = std::to_string(p) + "." + std::to_string(v);
+                failures += GWRegistrySetString("Shared", name.c_str(), name.c_str()) != 0;
+            }
+            _exit(failures);
+        }
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+        int status = 0;
+        ASSERT_GT(wait(&status), 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string value;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int v = 0; v < kValues; ++v) {
+            const std::string name = std::to_string(p) + "." + std::to_string(v);
+            EXPECT_EQ(get("Shared", name.c_str(), value), 0u) << name;
+            EXPECT_EQ(value, name);
+        }
+}
+
+}  // namespace
