@@ -516,19 +516,24 @@ typedef void (*GWTHREADPROC)(void *argument);
 
 GWAPI GWSTATUS GWProcThreadCreate(GWTHREADPROC start, void *argument, GWTHREAD *thread);
 GWAPI GWSTATUS GWProcThreadWait(GWTHREAD *thread);
+/* Kill is cancellation: the thread ends at its next cancellation point. */
 GWAPI GWSTATUS GWProcThreadKill(GWTHREAD *thread);
 GWAPI GWSTATUS GWProcThreadFree(GWTHREAD *thread);
 GWAPI GWSTATUS GWProcThreadSleep(uint32_t seconds);
 GWAPI void GWProcThreadSleepMsec(uint32_t milliseconds);
 GWAPI GWSTATUS GWKeyboardSleep(void);
 
+/* The command line is split at white space, double quotes grouping; the
+ * program is looked up in PATH.  A child nobody waits for is reaped by the
+ * runtime.  GWSHELLF_NEWCONSOLE starts a new session; GWSHELLF_HIDDEN has no
+ * effect. */
 GWAPI GWSTATUS GWProcShellExec(const char *commandLine, GWPROCESS *process, int priority,
                                uint32_t flags);
 GWAPI GWSTATUS GWProcProcessWait(GWPROCESS *process);
 GWAPI GWSTATUS GWProcProcessKill(GWPROCESS *process);
 GWAPI GWSTATUS GWProcProcessFree(GWPROCESS *process);
 /* Runs a command through /bin/sh -c; with a buffer, the output of a failing
- * command is delivered there (at most size bytes, always terminated). */
+ * command is delivered there on one line (size bytes counting the NUL). */
 GWAPI GWSTATUS GWProcCommandExec(const char *command, int *exitCode, uint32_t size,
                                  char *buffer);
 GWAPI GWSTATUS GWProcSigHndlrSet(void);
