@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gwapi.h"
+#include "plat/named_mutex.h"
+#include "process_helpers.h"
+
+namespace {
+
+using gwtest::Child;
+using gwtest::eventually;
+using gwtest::Pipe;
+
+class RWLock : public gwtest::SharedObjectTest {
+protected:
+    void SetUp() override { ASSERT_EQ(GWProcRWCreate(tag.c_str(), 4, &lock), 0u); }
+    void TearDown() override {
+        GWProcRWClose(&lock);
+        SharedObjectTest::TearDown();
+    }
+
+    // Opens the lock by name in a child, as another process would.
+    bool open_own(GWRWLOCK &own) { return GWProcRWOpen(&lock, tag.c_str(), 4, &own) == 0; }
+
+    int waiting_writers() {
+        GWProcMutexRequest(&lock.mutex, 1);
+        const int count = gw::mutex_rw_counts(&lock.mutex)->waitingWriters;
+        GWProcMutexRelease(&lock.mutex);
+        return count;
+    }
+
+    GWRWLOCK lock;
+};
+
+TEST_F(RWLock, CreateAndOpen) {
+    EXPECT_EQ(lock.readers, 0);
+    EXPECT_EQ(lock.waitingWriters, 0);
+    EXPECT_EQ(lock.creator, nullptr);
+
+    GWRWLOCK opened;
+    ASSERT_EQ(GWProcRWOpen(&lock, tag.c_str(), 4, &opened), 0u);
+    EXPECT_EQ(opened.creator, &lock);
+    // The counts are those of the lock, whichever record is used.
+    EXPECT_EQ(GWProcRWWaitToRead(&opened), 1);
+    EXPECT_EQ(GWProcRWWaitToRead(&lock), 1);
+    EXPECT_EQ(lock.readers, 2);
+    EXPECT_EQ(GWProcRWDoneReading(&opened), 1);
+    EXPECT_EQ(opened.readers, 1);
+    EXPECT_EQ(GWProcRWDoneReading(&lock), 1);
+    EXPECT_EQ(GWProcRWDoneReading(&lock), 0);  // nobody reading: refused
+    EXPECT_EQ(GWProcRWDoneWriting(&lock), 0);  // nobody writing: refused
+    EXPECT_EQ(GWProcRWWaitToWrite(&opened), 1);
+    EXPECT_EQ(opened.readers, -1);
+    EXPECT_EQ(GWProcRWDoneWriting(&opened), 1);
+    EXPECT_EQ(opened.readers, 0);
+    EXPECT_EQ(GWProcRWClose(&opened), 0u);
+    EXPECT_EQ(opened.mutex.handle, nullptr);
+    EXPECT_EQ(opened.creator, nullptr);
+}
+
+TEST_F(RWLock, FailuresAnswerTheirCodeAndClearTheRecord) {
+    const std::string tooLong = tag + std::string(260, 'x');
+    const std::string missing = tag + "missing";
+    GWRWLOCK record;
+    EXPECT_EQ(GWProcRWCreate(tooLong.c_str(), 0, &record), 549u);
+    EXPECT_EQ(GWProcRWCreate(nullptr, 0, &record), 549u);
+    EXPECT_EQ(GWProcRWCreate(tag.c_str(), 0, nullptr), 549u);
+    EXPECT_EQ(GWProcRWOpen(nullptr, tag.c_str(), 4, &record), 550u);
+    EXPECT_EQ(GWProcRWOpen(&lock, nullptr, 4, &record), 550u);
+    EXPECT_EQ(GWProcRWOpen(&lock, tag.c_str(), 4, nullptr), 550u);
+    EXPECT_EQ(GWProcRWOpen(&lock, missing.c_str(), 0, &record), 543u);
+    EXPECT_EQ(record.mutex.handle, nullptr);
+
+    // A mutex of that name without the events is not a read/write lock.
+    GWMUTEX mutex;
+    ASSERT_EQ(GWProcMutexCreate(missing.c_str(), 0, 0, &mutex), 0u);
+    record.creator = &lock;
+    EXPECT_EQ(GWProcRWOpen(&lock, missing.c_str(), 0, &record), 548u);
+    EXPECT_EQ(record.mutex.handle, nullptr);
+    EXPECT_EQ(record.creator, nullptr);
+    GWProcMutexClose(&mutex);
+}
+
+TEST_F(RWLock, ReadersInTwoProcessesShareIt) {
+    ASSERT_EQ(GWProcRWWaitToRead(&lock), 1);
+    Pipe toParent;
+    Child child([&] {
+        GWRWLOCK own;
+        if (!open_own(own)) return 2;
+        if (GWProcRWWaitToRead(&own) != 1) return 3;
+        toParent.send(own.readers == 2 ? 'r' : '?');
+        GWProcRWDoneReading(&own);
+        GWProcRWClose(&own);
+        return 0;
+    });
+    EXPECT_EQ(toParent.receive(), 'r');  // while this process still reads
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(GWProcRWDoneReading(&lock), 1);
+    EXPECT_EQ(lock.readers, 0);
+}
+
+TEST_F(RWLock, WriterInAnotherProcessWaitsForTheReader) {
+    ASSERT_EQ(GWProcRWWaitToRead(&lock), 1);
+    Pipe toParent;
+    Child child([&] {
+        GWRWLOCK own;
+        if (!open_own(own) || GWProcRWWaitToWrite(&own) != 1) return 2;
+        toParent.send('w');
+        GWProcRWDoneWriting(&own);
+        GWProcRWClose(&own);
+        return 0;
+    });
+    ASSERT_TRUE(eventually([&] { return waiting_writers() == 1; }));
+    EXPECT_TRUE(toParent.empty());  // still waiting, not writing
+    EXPECT_EQ(GWProcRWDoneReading(&lock), 1);
+    EXPECT_EQ(toParent.receive(), 'w');
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(waiting_writers(), 0);
+}
+
+TEST_F(RWLock, WriterExcludesAReaderInAnotherProcess) {
+    ASSERT_EQ(GWProcRWWaitToWrite(&lock), 1);
+    Pipe toParent;
+    Child child([&] {
+        GWRWLOCK own;
+        if (!open_own(own) || GWProcRWWaitToRead(&own) != 1) return 2;
+        toParent.send('r');
+        GWProcRWDoneReading(&own);
+        GWProcRWClose(&own);
+        return 0;
+    });
+    // A reader that has to wait resets the readers event before it sleeps.
+    ASSERT_TRUE(eventually([&] { return GWProcEventWait(nullptr, &lock.readersEvent, 0) == 0; }));
+    EXPECT_TRUE(toParent.empty());  // still waiting, not reading
+    EXPECT_EQ(GWProcRWDoneWriting(&lock), 1);
+    EXPECT_EQ(toParent.receive(), 'r');
+    EXPECT_EQ(child.wait(), 0);
+}
+
+}  // namespace
