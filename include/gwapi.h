@@ -620,7 +620,11 @@ typedef struct GWPIPE {
     uint32_t size;
 } GWPIPE;
 
-/* Names of shared memory have at most 9 characters (number included). */
+/* Names of shared memory have at most 9 characters (number included).
+ * Create (526: it already existed) and Open hold the object; Map maps its
+ * bytes (page-aligned) and answers the address, or NULL.  The object goes
+ * when the last record holding it, in any process, is unmapped or
+ * destroyed. */
 GWAPI GWSTATUS GWProcShmemCreate(uint32_t size, const char *name, uint32_t number,
                                  GWSHMEM *memory);
 GWAPI GWSTATUS GWProcShmemOpen(uint32_t size, const char *name, uint32_t number,
@@ -630,6 +634,7 @@ GWAPI GWSTATUS GWProcShmemUnmap(GWSHMEM *memory);
 GWAPI GWSTATUS GWProcShmemDestroy(GWSHMEM *memory);
 GWAPI uint32_t GWProcShmemGetSize(const GWSHMEM *memory);
 
+/* Pipe ends are inheritable descriptors; 0 in a record means no descriptor. */
 GWAPI GWSTATUS GWProcPipeCreate(uint32_t size, GWPIPE *pipe);
 GWAPI GWSTATUS GWProcPipeFill(uint32_t count, const void *buffer, GWPIPE *pipe);
 GWAPI GWSTATUS GWProcPipeEmpty(uint32_t count, void *buffer, GWPIPE *pipe);
