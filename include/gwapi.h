@@ -645,29 +645,42 @@ GWAPI GWSTATUS GWProcPipeDestroy(GWPIPE *pipe);
  * Platform layer: loopback socket channels
  *
  * A channel is named by a service name ("GWCSMP", "GWSNMP_PIPE") that maps
- * to a TCP port on 127.0.0.1.  Socket 0 means none.
+ * to a TCP port on 127.0.0.1 through the services entries "gw_rorez" and
+ * "gw_snmp"; the file named by VESKO_SERVICES is consulted before the
+ * system's services database.  Socket 0 means none.  Functions that answer
+ * int answer 1 for success, 0 for failure; sockets are close-on-exec.
  * ==================================================================== */
 
 typedef int GWSOCKET;
 
+/* 837 when "GWCSMP" has no port. */
 GWAPI GWSTATUS GWIPCStartup(void);
 GWAPI GWSTATUS GWIPCCleanup(void);
+/* 1 when a connection to the service can be made (it is closed again). */
 GWAPI int GWIPCExists(const char *service, int reserved);
+/* Listening socket; 0 when the port is in use or cannot be bound. */
 GWAPI GWSOCKET GWIPCCreate(const char *service);
 GWAPI GWSOCKET GWIPCWaitForConnection(GWSOCKET listener);
+/* Accepts a pending connection without waiting; 0 when none is pending. */
 GWAPI GWSOCKET GWIPCCheckForConnection(GWSOCKET listener);
 GWAPI int GWIPCAllowClientConnections(void);
 GWAPI int GWIPCSetNoWait(void);
 GWAPI int GWIPCFlush(void);
+/* 1 when a read would not block within 50 microseconds. */
 GWAPI int GWIPCPeek(GWSOCKET socket);
 GWAPI GWSOCKET GWIPCOpen(const char *service, int reserved);
+/* Receives once.  Length 0 with answer 1: the peer closed.  *more is 1 when
+ * further data arrives within one second. */
 GWAPI int GWIPCRead(GWSOCKET socket, void *buffer, uint32_t size, uint32_t *length, int *more);
 GWAPI int GWIPCReadNW(GWSOCKET socket, void *buffer, uint32_t size, uint32_t *length,
                       int *more);
+/* Sends all of the data; *sent = bytes sent, also after a failure. */
 GWAPI int GWIPCWrite(GWSOCKET socket, const void *data, uint32_t length, uint32_t *sent);
 GWAPI int GWIPCWriteNW(GWSOCKET socket, const void *data, uint32_t length, uint32_t *sent);
+/* Writes the request, then reads the first reply chunk as GWIPCRead. */
 GWAPI int GWIPCTransact(GWSOCKET socket, void *reply, uint32_t replySize, const void *request,
                         uint32_t requestLength, uint32_t *length, int *more);
+/* Shut down sending and close; socket 0 answers 1. */
 GWAPI int GWIPCClose(GWSOCKET socket);
 GWAPI int GWIPCDisconnect(GWSOCKET socket);
 GWAPI int GWIPCShutdown(GWSOCKET socket, const char *service);
