@@ -1,6 +1,6 @@
+// The runtime's locks are the platform's critical sections.
 #include "core/lock.h"
 
-#include <mutex>
 #include <new>
 
 #include "core/codes.h"
@@ -8,22 +8,33 @@
 namespace gw {
 
 struct Lock {
-    std::recursive_mutex mutex;
+    GWCRITSEC section;
 };
 
 GWSTATUS lock_create(Lock **out) {
-    *out = new (std::nothrow) Lock;
-    return *out ? GW_OK : GWE_CRITSEC;
+    Lock *lock = new (std::nothrow) Lock;
+    if (!lock) return GWE_CRITSEC;
+    GWSTATUS rc = GWProcCritSecInit(&lock->section);
+    if (rc != GW_OK) {
+        delete lock;
+        lock = nullptr;
+    }
+    *out = lock;
+    return rc;
 }
 
-void lock_destroy(Lock *lock) { delete lock; }
+void lock_destroy(Lock *lock) {
+    if (!lock) return;
+    GWProcCritSecClose(&lock->section);
+    delete lock;
+}
 
 void lock_enter(Lock *lock) {
-    if (lock) lock->mutex.lock();
+    if (lock) GWProcCritSecWait(&lock->section);
 }
 
 void lock_leave(Lock *lock) {
-    if (lock) lock->mutex.unlock();
+    if (lock) GWProcCritSecRelease(&lock->section);
 }
 
 }  // namespace gw

@@ -1,8 +1,5 @@
 // The one session of the process: opened by GWSessionAlloc, counted per
 // user, torn down by the last GWSessionFree.
-#include <chrono>
-#include <thread>
-
 #include "core/activity.h"
 #include "core/codes.h"
 #include "core/global.h"
@@ -94,14 +91,6 @@ GWSTATUS session_sleep(uint32_t milliseconds, void (*sleeper)(uint32_t)) {
 
 }  // namespace gw
 
-namespace {
-
-void thread_sleep(uint32_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-}  // namespace
-
 extern "C" {
 
 GWAPI GWSTATUS GWSessionAlloc(uint32_t flags) {
@@ -168,11 +157,11 @@ GWAPI GWSTATUS GWSessionFree(void) {
 }
 
 GWAPI GWSTATUS GWSessionSleep(uint32_t milliseconds) {
-    return session_sleep(milliseconds, thread_sleep);
+    return session_sleep(milliseconds, GWProcThreadSleepMsec);
 }
 
 GWAPI GWSTATUS GWActivitySleep(uint32_t milliseconds) {
-    return session_sleep(milliseconds, thread_sleep);
+    return session_sleep(milliseconds, GWProcThreadSleepMsec);
 }
 
 }  // extern "C"
