@@ -7,49 +7,40 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "plat/ipc_services.h"
+#include "support/temp_dir.h"
 
 namespace gwtest {
 
 class ServicesFile {
 public:
-    ServicesFile() {
-        char pattern[] = "/tmp/gw_services_XXXXXX";
-        if (mkdtemp(pattern)) dir_ = pattern;
-        path_ = dir_ + "/services";
+    ServicesFile() : path_(dir_.file("services")) {
         unsetenv(gw::kServicesOverrideVariable);  // start from the system database
         gw::ipc_services_reset();
     }
     ~ServicesFile() {
         unsetenv(gw::kServicesOverrideVariable);
         gw::ipc_services_reset();
-        std::remove(path_.c_str());
-        if (!dir_.empty()) rmdir(dir_.c_str());
     }
     ServicesFile(const ServicesFile &) = delete;
     ServicesFile &operator=(const ServicesFile &) = delete;
 
     // Writes the file, points VESKO_SERVICES at it and forgets cached ports.
     void write(const std::string &text) {
-        ASSERT_FALSE(dir_.empty());
-        std::ofstream(path_) << text;
+        write_file(path_, text);
         setenv(gw::kServicesOverrideVariable, path_.c_str(), 1);
         gw::ipc_services_reset();
     }
     // Rewrites the file only: cached ports stay.
-    void rewrite(const std::string &text) { std::ofstream(path_) << text; }
+    void rewrite(const std::string &text) { write_file(path_, text); }
 
     const std::string &path() const { return path_; }
 
 private:
-    std::string dir_;
+    TempDir dir_;
     std::string path_;
 };
 

@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/codes.h"
 #include "gwapi.h"
 #include "plat/command_exec.h"
-#include "scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ TEST(CommandExec, ExitCodeAndTheOutputOfAFailingCommand) {
 }
 
 TEST(CommandExec, WithoutABufferTheOutputGoesToOurStandardOutput) {
-    ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     int file = open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);
@@ -77,7 +76,7 @@ TEST(CommandExec, WithoutABufferTheOutputGoesToOurStandardOutput) {
 }
 
 TEST(CommandExec, TheCaptureFileDoesNotOutliveTheCommand) {
-    ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_EQ(setenv("TMPDIR", dir.path().c_str(), 1), 0);
     char buffer[32];
@@ -85,7 +84,7 @@ TEST(CommandExec, TheCaptureFileDoesNotOutliveTheCommand) {
     EXPECT_EQ(GWProcCommandExec("echo kept; exit 1", &exitCode, sizeof buffer, buffer), gw::GW_OK);
     EXPECT_EQ(exitCode, 1);
     EXPECT_STREQ(buffer, "kept");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>());
 }
 
 TEST(CommandExec, AMissingShellAnswers516) {

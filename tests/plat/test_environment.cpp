@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "gwapi.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -144,14 +144,11 @@ TEST_F(FindPathTest, ReadOnlyTestRejectsAWritableFile) {
 // "nobody", since permission bits do not hold root back.  Answers the
 // child's exit code (0 = every check held).
 int run_unprivileged(const std::function<int()> &check) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-        _exit(check());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    gwtest::Child child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+        return check();
+    });
+    return child.wait();
 }
 
 TEST_F(FindPathTest, PermissionBitsDecideReadableAndReadOnly) {

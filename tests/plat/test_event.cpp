@@ -3,12 +3,12 @@
 #include <string>
 
 #include "gwapi.h"
-#include "process_helpers.h"
+#include "support/child_process.h"
 
 namespace {
 
+using gwtest::Channel;
 using gwtest::Child;
-using gwtest::Pipe;
 
 class Event : public gwtest::SharedObjectTest {};
 
@@ -68,7 +68,7 @@ TEST_F(Event, CreatingAnExistingEventOpensItAsItIs) {
 TEST_F(Event, SignalInOneProcessReleasesAWaiterInAnother) {
     GWEVENT event;
     ASSERT_EQ(GWProcEventCreate(tag.c_str(), 0, 0, &event), 0u);
-    Pipe toParent;
+    Channel toParent;
     Child child([&] {
         GWEVENT own;
         if (GWProcEventOpen(tag.c_str(), 0, &own) != 0) return 2;
@@ -78,6 +78,7 @@ TEST_F(Event, SignalInOneProcessReleasesAWaiterInAnother) {
         GWProcEventClose(&own);
         return woken;
     });
+    toParent.close_sender();  // a child that ends early is seen at once
     ASSERT_EQ(toParent.receive(), 'w');
     EXPECT_EQ(GWProcEventSignal(&event), 1);
     EXPECT_EQ(child.wait(), 1);

@@ -1,6 +1,7 @@
 // The socket channels with a real listener and client in one process: the
 // peer side runs on a thread where both must act at once.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "gwapi.h"
-#include "process_helpers.h"
+#include "support/child_process.h"
 
 namespace {
 
+using gwtest::Channel;
 using gwtest::Child;
-using gwtest::Pipe;
 using gwtest::shm_entries;
 
 class NamedMutex : public gwtest::SharedObjectTest {};
@@ -69,7 +69,7 @@ TEST_F(NamedMutex, HeldInOneProcessExcludesAnother) {
     const std::string name = tag + "held";
     GWMUTEX mutex;
     ASSERT_EQ(GWProcMutexCreate(name.c_str(), 0, 1, &mutex), 0u);
-    Pipe toParent, toChild;
+    Channel toParent, toChild;
     Child child([&] {
         GWMUTEX own;
         if (GWProcMutexOpen(name.c_str(), 0, &own) != 0) return 2;
@@ -81,6 +81,7 @@ TEST_F(NamedMutex, HeldInOneProcessExcludesAnother) {
         return 0;
     });
     ASSERT_TRUE(child.started());
+    toParent.close_sender();  // a child that ends early is seen at once
     EXPECT_EQ(toParent.receive(), 'n');
     EXPECT_EQ(GWProcMutexRelease(&mutex), 1);
     toChild.send('g');

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/codes.h"
-#include "plat/child_process.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -72,12 +72,12 @@ TEST(Pipe, ChildProgramWritesThroughTheInheritedEnd) {
     ASSERT_EQ(GWProcPipeCreate(0, &p), gw::GW_OK);
     // A new program, not just a fork: the end must survive exec.
     const std::string script = "printf 'from the child' >&" + std::to_string(p.writeHandle);
-    pid_t child = gwtest::start_child([&] {
+    gwtest::Child child([&] {
         close(p.readHandle);
         execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char *>(nullptr));
         return 127;
     });
-    ASSERT_GT(child, 0);
+    ASSERT_TRUE(child.started());
     close_end(p.writeHandle);
 
     std::string received;
@@ -88,7 +88,7 @@ TEST(Pipe, ChildProgramWritesThroughTheInheritedEnd) {
         received += chunk;
     }
     EXPECT_EQ(received, "from the child");
-    EXPECT_EQ(gwtest::child_result(child), 0);
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(GWProcPipeDestroy(&p), gw::GW_OK);
 }
 

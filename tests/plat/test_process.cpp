@@ -12,7 +12,8 @@
 #include "core/codes.h"
 #include "gwapi.h"
 #include "plat/process.h"
-#include "scratch_dir.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,24 +31,20 @@ bool is_our_child(pid_t pid) {
     return parent == getpid();
 }
 
-// Polls (bounded, so that a fault fails instead of hanging) until `pid` is
-// no longer a child of ours: it ended and somebody reaped it.
+// True once `pid` is no longer a child of ours: it ended and somebody
+// reaped it.
 bool reaped_eventually(pid_t pid) {
-    for (int i = 0; i < 3000; ++i) {
-        if (!is_our_child(pid)) return true;
-        GWProcThreadSleepMsec(10);
-    }
-    return false;
+    return gwtest::eventually([&] { return !is_our_child(pid); });
 }
 
-// Polls (bounded) until the file holds a complete line; returns it.
-std::string line_eventually(const ScratchDir &dir, const char *name) {
-    for (int i = 0; i < 3000; ++i) {
-        std::string text = dir.read(name);
-        if (!text.empty() && text.back() == '\n') return text;
-        GWProcThreadSleepMsec(10);
-    }
-    return std::string();
+// The file's text once it holds a complete line; empty when it does not.
+std::string line_eventually(const gwtest::TempDir &dir, const char *name) {
+    std::string text;
+    const bool complete = gwtest::eventually([&] {
+        text = dir.read(name);
+        return !text.empty() && text.back() == '\n';
+    });
+    return complete ? text : std::string();
 }
 
 TEST(Process, ShellExecStartsAProgramAndWaitCollectsIt) {
@@ -62,7 +59,7 @@ TEST(Process, ShellExecStartsAProgramAndWaitCollectsIt) {
 }
 
 TEST(Process, QuotedArgumentsOfALongCommandLineReachTheProgram) {
-    ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     // Field splitting off, so that the shell prints each argument whole;
     // the empty one only shows in the count ($#).
@@ -111,7 +108,7 @@ TEST(Process, NullReferencesAndHandles) {
 }
 
 TEST(Process, AChildStartedWithoutAHandleIsReaped) {
-    ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     std::string line = "/bin/sh -c \"echo $$ > " + dir.file("pid") + "\"";
     ASSERT_EQ(GWProcShellExec(line.c_str(), nullptr, 0, 0), gw::GW_OK);
@@ -121,7 +118,7 @@ TEST(Process, AChildStartedWithoutAHandleIsReaped) {
 }
 
 TEST(Process, AFreedChildRunsOnAndIsReaped) {
-    ScratchDir dir;
+    gwtest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     std::string line = "/bin/sh -c \"sleep 0.2; echo done > " + dir.file("out") + "\"";
     GWPROCESS process = nullptr;

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gwapi.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -149,23 +150,19 @@ TEST_F(RegistryTest, WritersInSeveralProcessesLoseNoUpdate) {
     constexpr int kProcesses = 4;
     constexpr int kValues = 25;
     ASSERT_EQ(GWRegistrySetString("Shared", "start", "1"), 0u);
+    std::vector<std::unique_ptr<gwtest::Child>> writers;
     for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        writers.push_back(std::make_unique<gwtest::Child>([p] {
             int failures = 0;
             for (int v = 0; v < kValues; ++v) {
                 const std::string name = std::to_string(p) + "." + std::to_string(v);
                 failures += GWRegistrySetString("Shared", name.c_str(), name.c_str()) != 0;
             }
-            _exit(failures);
-        }
+            return failures;
+        }));
+        ASSERT_TRUE(writers.back()->started());
     }
-    for (int p = 0; p < kProcesses; ++p) {
-        int status = 0;
-        ASSERT_GT(wait(&status), 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (auto &writer : writers) EXPECT_EQ(writer->wait(), 0);
     std::string value;
     for (int p = 0; p < kProcesses; ++p)
         for (int v = 0; v < kValues; ++v) {

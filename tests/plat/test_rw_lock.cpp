@@ -4,13 +4,13 @@
 
 #include "gwapi.h"
 #include "plat/named_mutex.h"
-#include "process_helpers.h"
+#include "support/child_process.h"
 
 namespace {
 
+using gwtest::Channel;
 using gwtest::Child;
 using gwtest::eventually;
-using gwtest::Pipe;
 
 class RWLock : public gwtest::SharedObjectTest {
 protected:
@@ -84,7 +84,7 @@ TEST_F(RWLock, FailuresAnswerTheirCodeAndClearTheRecord) {
 
 TEST_F(RWLock, ReadersInTwoProcessesShareIt) {
     ASSERT_EQ(GWProcRWWaitToRead(&lock), 1);
-    Pipe toParent;
+    Channel toParent;
     Child child([&] {
         GWRWLOCK own;
         if (!open_own(own)) return 2;
@@ -94,6 +94,7 @@ TEST_F(RWLock, ReadersInTwoProcessesShareIt) {
         GWProcRWClose(&own);
         return 0;
     });
+    toParent.close_sender();  // a child that ends early is seen at once
     EXPECT_EQ(toParent.receive(), 'r');  // while this process still reads
     EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(GWProcRWDoneReading(&lock), 1);
@@ -102,7 +103,7 @@ TEST_F(RWLock, ReadersInTwoProcessesShareIt) {
 
 TEST_F(RWLock, WriterInAnotherProcessWaitsForTheReader) {
     ASSERT_EQ(GWProcRWWaitToRead(&lock), 1);
-    Pipe toParent;
+    Channel toParent;
     Child child([&] {
         GWRWLOCK own;
         if (!open_own(own) || GWProcRWWaitToWrite(&own) != 1) return 2;
@@ -111,6 +112,7 @@ TEST_F(RWLock, WriterInAnotherProcessWaitsForTheReader) {
         GWProcRWClose(&own);
         return 0;
     });
+    toParent.close_sender();  // a child that ends early is seen at once
     ASSERT_TRUE(eventually([&] { return waiting_writers() == 1; }));
     EXPECT_TRUE(toParent.empty());  // still waiting, not writing
     EXPECT_EQ(GWProcRWDoneReading(&lock), 1);
@@ -121,7 +123,7 @@ TEST_F(RWLock, WriterInAnotherProcessWaitsForTheReader) {
 
 TEST_F(RWLock, WriterExcludesAReaderInAnotherProcess) {
     ASSERT_EQ(GWProcRWWaitToWrite(&lock), 1);
-    Pipe toParent;
+    Channel toParent;
     Child child([&] {
         GWRWLOCK own;
         if (!open_own(own) || GWProcRWWaitToRead(&own) != 1) return 2;
@@ -130,6 +132,7 @@ TEST_F(RWLock, WriterExcludesAReaderInAnotherProcess) {
         GWProcRWClose(&own);
         return 0;
     });
+    toParent.close_sender();  // a child that ends early is seen at once
     // A reader that has to wait resets the readers event before it sleeps.
     ASSERT_TRUE(eventually([&] { return GWProcEventWait(nullptr, &lock.readersEvent, 0) == 0; }));
     EXPECT_TRUE(toParent.empty());  // still waiting, not reading

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/codes.h"
 #include "plat/shared_memory.h"
-#include "plat/child_process.h"
+#include "support/child_process.h"
 
 namespace {
 
-using gwtest::Baton;
-using gwtest::child_result;
-using gwtest::start_child;
+using gwtest::Channel;
+using gwtest::Child;
 
 // Names are made unique per test process with its process id as the number,
 // so parallel test runs never meet.  Taken once, so that the children of a
@@ -40,22 +40,22 @@ bool is_clear(const GWSHMEM &m) {
 TEST(SharedMemory, BytesTravelBetweenProcessesAndTheObjectLivesWhileHeld) {
     const uint32_t size = 3 * 4096 + 100;  // not a whole number of pages
     const std::string name = name_of("Sa");
-    Baton created, released;
-    pid_t child = start_child([&] {
+    Channel created, released;
+    Child child([&] {
         released.close_sender();  // so a parent that gives up ends the wait
         GWSHMEM m;
         if (GWProcShmemCreate(size, "Sa", unique(), &m) != gw::GW_OK) return 1;
         auto *bytes = static_cast<unsigned char *>(GWProcShmemMap(1, 1, nullptr, &m));
         if (!bytes) return 2;
         for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
-        created.pass();
-        if (!released.take()) return 3;
+        created.send('c');
+        if (released.receive() != 'r') return 3;
         if (bytes[size - 1] != 0xEE) return 4;  // the parent's answer
         return GWProcShmemDestroy(&m) == gw::GW_OK ? 0 : 5;
     });
-    ASSERT_GT(child, 0);
+    ASSERT_TRUE(child.started());
     created.close_sender();  // so a child that gives up ends the wait
-    ASSERT_TRUE(created.take());
+    ASSERT_EQ(created.receive(), 'c');
 
     GWSHMEM m;
     ASSERT_EQ(GWProcShmemOpen(size, "Sa", unique(), &m), gw::GW_OK);
@@ -69,8 +69,8 @@ TEST(SharedMemory, BytesTravelBetweenProcessesAndTheObjectLivesWhileHeld) {
     for (uint32_t i = 0; i < size; ++i) mismatches += bytes[i] != static_cast<unsigned char>(i * 7);
     EXPECT_EQ(mismatches, 0u);
     bytes[size - 1] = 0xEE;
-    released.pass();
-    ASSERT_EQ(child_result(child), 0);
+    released.send('r');
+    ASSERT_EQ(child.wait(), 0);
 
     // The creator is gone; this record still holds the object and its name.
     EXPECT_TRUE(object_exists(name));
@@ -96,7 +96,7 @@ TEST(SharedMemory, SecondCreateAnswersExistsAndMapsTheSameMemory) {
     // Another process creating it too meets the same bytes, also when it
     // asks for fewer of them.
     std::strcpy(a, "at the start");
-    pid_t child = start_child([&] {
+    Child child([&] {
         GWSHMEM m;
         if (GWProcShmemCreate(100, "Sb", unique(), &m) != gw::GWE_SHMEM_EXISTS) return 1;
         char *c = static_cast<char *>(GWProcShmemMap(1, 1, nullptr, &m));
@@ -104,7 +104,7 @@ TEST(SharedMemory, SecondCreateAnswersExistsAndMapsTheSameMemory) {
         std::strcpy(c, "via the child");
         return GWProcShmemDestroy(&m) == gw::GW_OK ? 0 : 3;
     });
-    ASSERT_EQ(child_result(child), 0);
+    ASSERT_EQ(child.wait(), 0);
     EXPECT_STREQ(a, "via the child");
 
     // Each record is a holder of its own: the name goes with the last one.
@@ -118,27 +118,27 @@ TEST(SharedMemory, SecondCreateAnswersExistsAndMapsTheSameMemory) {
 TEST(SharedMemory, CreatorsRacingInManyProcessesShareOneObject) {
     constexpr int kChildren = 8;
     const std::string name = name_of("Sc");
-    Baton results, finish;
-    std::vector<pid_t> children;
+    Channel results, finish;
+    std::vector<std::unique_ptr<Child>> children;
     for (int i = 0; i < kChildren; ++i) {
-        children.push_back(start_child([&] {
+        children.push_back(std::make_unique<Child>([&] {
             finish.close_sender();
             GWSHMEM m;
             GWSTATUS status = GWProcShmemCreate(64, "Sc", unique(), &m);
             auto *count = static_cast<std::atomic<uint32_t> *>(GWProcShmemMap(1, 1, nullptr, &m));
             if (!count) return 1;
             count->fetch_add(1);
-            results.pass(status == gw::GW_OK ? 'c' : status == gw::GWE_SHMEM_EXISTS ? 'e' : '?');
-            finish.take();  // hold the object until the parent has counted
+            results.send(status == gw::GW_OK ? 'c' : status == gw::GWE_SHMEM_EXISTS ? 'e' : '?');
+            finish.receive();  // hold the object until the parent has counted
             return GWProcShmemDestroy(&m) == gw::GW_OK ? 0 : 2;
         }));
-        ASSERT_GT(children.back(), 0);
+        ASSERT_TRUE(children.back()->started());
     }
     results.close_sender();
     int created = 0, existed = 0;
     for (int i = 0; i < kChildren; ++i) {
-        char r = 0;
-        ASSERT_TRUE(results.take(&r));
+        const char r = results.receive();
+        ASSERT_NE(r, 0);
         created += r == 'c';
         existed += r == 'e';
     }
@@ -151,7 +151,7 @@ TEST(SharedMemory, CreatorsRacingInManyProcessesShareOneObject) {
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->load(), static_cast<uint32_t>(kChildren));
     finish.close_sender();
-    for (pid_t child : children) EXPECT_EQ(child_result(child), 0);
+    for (auto &child : children) EXPECT_EQ(child->wait(), 0);
     EXPECT_TRUE(object_exists(name));
     ASSERT_EQ(GWProcShmemDestroy(&m), gw::GW_OK);
     EXPECT_FALSE(object_exists(name));
