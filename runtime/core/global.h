@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/codes.h"
 #include "core/connection.h"
 #include "core/lock.h"
 #include "gwapi.h"
@@ -46,6 +47,9 @@ struct GlobalState {
     Connection *connections[kConnectionBuckets] = {};
     Lock *connectionTableLock = nullptr;
 
+    // Text translation: 0 disabled, 1 VMBCS only, 2 enabled.
+    std::atomic<int> translationLevel{2};
+
     StatusSlot status;
     GWINT eventError = 0;   // the session's EventError
     GWINT ignoreError = 0;  // the session's IgnoreError
@@ -57,6 +61,9 @@ struct GlobalState {
 extern std::atomic<GlobalState *> g_state;
 
 inline GlobalState *state() { return g_state.load(std::memory_order_acquire); }
+// The answer of the data-model operations that need the runtime: 1546
+// before initialisation, else 0.
+inline GWSTATUS require_initialised() { return state() ? GW_OK : GWE_NOT_INITIALISED; }
 // The state when a session is open, else null.
 inline GlobalState *session() {
     GlobalState *s = state();

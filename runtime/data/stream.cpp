@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "core/codes.h"
+#include "data/translate.h"
 
 namespace gw {
 namespace {
@@ -19,10 +19,6 @@ constexpr size_t kTrailer = 4;
 
 // Zero block shared by all empty streams; never written.
 alignas(8) char g_empty[16] = {};
-
-bool has_block(const GWSTREAM *s) {
-    return s->buffer && s->buffer != g_empty && !(s->flags & kStreamBorrowed);
-}
 
 char *block_alloc(uint32_t capacity) {
     char *block = static_cast<char *>(std::malloc(kHeader + size_t(capacity) + kTrailer));
@@ -36,10 +32,6 @@ char *block_realloc(char *data, uint32_t capacity) {
 }
 
 void block_free(char *data) { std::free(data - kHeader); }
-
-void terminate(GWSTREAM *s) {
-    if (has_block(s)) std::memset(s->buffer + s->length, 0, 4);
-}
 
 uint32_t capacity_for(uint32_t length) {
     return length <= kStreamSmallCapacity ? kStreamSmallCapacity : length;
@@ -56,15 +48,35 @@ GWSTATUS fail_empty(GWSTREAM *s) {
 
 char *stream_empty_value() { return g_empty; }
 
+bool stream_owns_buffer(const GWSTREAM *s) {
+    return s->buffer && s->buffer != g_empty && !(s->flags & kStreamBorrowed);
+}
+
+bool stream_holds(const GWSTREAM *s, const void *p) {
+    const char *c = static_cast<const char *>(p);
+    return stream_owns_buffer(s) && c >= s->buffer && c < s->buffer + s->length + kTrailer;
+}
+
+void stream_terminate(GWSTREAM *s) {
+    if (stream_owns_buffer(s)) std::memset(s->buffer + s->length, 0, kTrailer);
+}
+
+GWSTATUS stream_fit(const GWSTREAM *s, uint64_t length, uint32_t *granted) {
+    const uint64_t limit = s->maxLength ? s->maxLength : UINT32_MAX;
+    if (length > limit) {
+        if (!(s->flags & GWSTREAMF_TRUNCATE)) return GWE_OVERFLOW;
+        length = limit;
+    }
+    *granted = static_cast<uint32_t>(length);
+    return GW_OK;
+}
+
 GWSTATUS stream_size(GWSTREAM *s, uint32_t length) {
     const uint32_t max = s->maxLength;
-    if (max != 0 && length > max) {
-        if (!(s->flags & GWSTREAMF_TRUNCATE)) return GWE_OVERFLOW;
-        length = max;
-    }
-    if (!has_block(s)) {
-        s->flags &= ~kStreamBorrowed;
-        s->flags &= ~kStreamPreallocated;
+    GWSTATUS rc = stream_fit(s, length, &length);
+    if (rc != GW_OK) return rc;
+    if (!stream_owns_buffer(s)) {
+        s->flags &= kStreamPublicMask;
         s->length = 0;
         s->buffer = g_empty;
         const bool fixed = (s->flags & GWSTREAMF_FIXED) && max != 0;
@@ -74,24 +86,24 @@ GWSTATUS stream_size(GWSTREAM *s, uint32_t length) {
             s->buffer = data;
             s->flags |= kStreamPreallocated;
             s->length = length;
-            terminate(s);
+            stream_terminate(s);
             return GW_OK;
         }
     }
     if (length == s->length) return GW_OK;
     if (s->flags & kStreamPreallocated) {
         s->length = length;
-        terminate(s);
+        stream_terminate(s);
         return GW_OK;
     }
     if (length == 0) {
-        if (has_block(s)) block_free(s->buffer);
+        if (stream_owns_buffer(s)) block_free(s->buffer);
         s->buffer = g_empty;
         s->length = 0;
         return GW_OK;
     }
     char *data;
-    if (!has_block(s)) {
+    if (!stream_owns_buffer(s)) {
         data = block_alloc(capacity_for(length));
     } else if (capacity_for(length) != capacity_for(s->length)) {
         data = block_realloc(s->buffer, capacity_for(length));
@@ -102,18 +114,25 @@ GWSTATUS stream_size(GWSTREAM *s, uint32_t length) {
     if (!data) return fail_empty(s);
     s->buffer = data;
     s->length = length;
-    terminate(s);
+    stream_terminate(s);
+    return GW_OK;
+}
+
+GWSTATUS stream_reserve(GWSTREAM *s, uint32_t capacity) {
+    char *data = block_realloc(s->buffer, capacity);
+    if (!data) {
+        block_free(s->buffer);
+        return fail_empty(s);
+    }
+    s->buffer = data;
     return GW_OK;
 }
 
 GWSTATUS stream_assign(GWSTREAM *s, uint32_t format, const void *data, uint32_t length) {
     // The data may live in the stream's own buffer, which sizing can move.
-    std::vector<char> copy;
+    ScratchCopy scratch;
     const char *src = static_cast<const char *>(data);
-    if (length && has_block(s) && src >= s->buffer && src < s->buffer + s->length + 4) {
-        copy.assign(src, src + length);
-        src = copy.data();
-    }
+    if (length && stream_holds(s, src) && !(src = scratch.keep(src, length))) return GWE_MEMORY;
     GWSTATUS rc = stream_size(s, length);
     if (rc != GW_OK) return rc;
     if (s->length) std::memcpy(s->buffer, src, s->length);
@@ -121,24 +140,34 @@ GWSTATUS stream_assign(GWSTREAM *s, uint32_t format, const void *data, uint32_t 
     return GW_OK;
 }
 
+void stream_borrow(GWSTREAM *s, const char *buffer, uint32_t length) {
+    GWStreamFreeBuffer(s);
+    s->buffer = const_cast<char *>(buffer);
+    s->length = length;
+    if (buffer != g_empty) s->flags |= kStreamBorrowed;
+}
+
+void stream_take(GWSTREAM *to, GWSTREAM *from) {
+    if (to == from) return;
+    GWStreamFreeBuffer(to);
+    to->buffer = from->buffer;
+    to->length = from->length;
+    to->flags = (to->flags & kStreamPublicMask) | (from->flags & kStreamInternalMask);
+    std::memset(from, 0, sizeof *from);
+}
+
+ScratchCopy::~ScratchCopy() { std::free(copy_); }
+
+const char *ScratchCopy::keep(const char *data, uint32_t length) {
+    std::free(copy_);
+    copy_ = static_cast<char *>(std::malloc(length ? length : 1));
+    if (copy_) std::memcpy(copy_, data, length);
+    return copy_;
+}
+
 }  // namespace gw
 
 using namespace gw;
-
-namespace {
-
-// Byte length of a NUL-terminated value in the given format.
-uint32_t measure(uint32_t format, const void *data) {
-    if (format == GWSTREAMFMT_UNICODE) {
-        const uint8_t *p = static_cast<const uint8_t *>(data);
-        uint32_t n = 0;
-        while (p[n] || p[n + 1]) n += 2;
-        return n;
-    }
-    return static_cast<uint32_t>(std::strlen(static_cast<const char *>(data)));
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -159,7 +188,7 @@ GWAPI GWSTATUS GWStreamCreate(GWSTREAM *stream, uint32_t maxLength, uint32_t fla
 
 GWAPI void GWStreamFreeBuffer(GWSTREAM *stream) {
     if (!stream) return;
-    if (has_block(stream)) block_free(stream->buffer);
+    if (stream_owns_buffer(stream)) block_free(stream->buffer);
     stream->buffer = g_empty;
     stream->length = 0;
     stream->flags &= kStreamPublicMask;
@@ -171,7 +200,7 @@ GWAPI GWSTATUS GWStreamSet(GWSTREAM *stream, uint32_t format, const void *data,
     if (format == 0) return GWE_NO_FORMAT;
     if (length == 0xFFFFFFFFu) {
         if (!data) return GWE_NULL_BUFFER;
-        length = measure(format, data);
+        length = text_measure(format, data);
     }
     if (length != 0 && !data) return GWE_NULL_BUFFER;
     return stream_assign(stream, format, data, length);
@@ -180,15 +209,21 @@ GWAPI GWSTATUS GWStreamSet(GWSTREAM *stream, uint32_t format, const void *data,
 GWAPI GWSTATUS GWStreamCopy(GWSTREAM *destination, const GWSTREAM *source) {
     if (!destination) return GWE_INVALID_STREAM;
     if (destination == source) return GW_OK;
+    if (!source) {
+        GWStreamFreeBuffer(destination);
+        std::memset(destination, 0, sizeof *destination);
+        return GW_OK;
+    }
+    // Built beside the destination: the source may be a view of the
+    // destination's own buffer, which is released only afterwards.
+    GWSTREAM copy{};
+    copy.maxLength = source->maxLength;
+    copy.flags = source->flags & kStreamPublicMask;
+    copy.format = source->format;
+    GWSTATUS rc = stream_size(&copy, stream_data_length(source));
+    if (rc == GW_OK && copy.length) std::memcpy(copy.buffer, source->buffer, copy.length);
     GWStreamFreeBuffer(destination);
-    std::memset(destination, 0, sizeof *destination);
-    if (!source) return GW_OK;
-    destination->maxLength = source->maxLength;
-    destination->flags = source->flags & kStreamPublicMask;
-    destination->format = source->format;
-    GWSTATUS rc = stream_size(destination, source->length);
-    if (rc == GW_OK && destination->length)
-        std::memcpy(destination->buffer, source->buffer, destination->length);
+    *destination = copy;
     return rc;
 }
 

@@ -1,10 +1,24 @@
-// Text translation into the runtime's internal text form (VMBCS).
+// Text translation: the runtime's side of character sets.
 //
-// Translation between character sets is bound at system start once the
-// character services are loaded.  Until then these functions pass the bytes
-// through unchanged, which is exact for ASCII text.
+// Everything the stream layer needs from the character services goes
+// through this interface: the translation level and the native character
+// set that format resolution reads, measuring a terminated text,
+// translating bytes between character sets, and the two string services
+// run over UCS-2 text (equality test and case conversion).
+//
+// The character services are not bound yet.  Until they are, these
+// functions are stand-ins that are exact where no character set knowledge
+// is needed and answer 12327 where it is:
+// - the level is 2 and the native set is ASCII (31), the value given when
+//   the platform's set cannot be resolved;
+// - translation succeeds only between equal formats (a plain copy);
+// - measuring knows the 2-byte terminator of UCS-2 and the 1-byte
+//   terminator of everything else;
+// - the equality test compares code units, folding ASCII letters for
+//   option 1; case conversion maps ASCII letters only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,8 +26,53 @@
 
 namespace gw {
 
+// ---- Translation settings ------------------------------------------------
+
+// Translation level: 0 disabled (all text but UCS-2 is native), 1 VMBCS
+// only, 2 enabled.  Kept in the global state, so each start of the runtime
+// begins at 2.
+int translation_level();
+
+// Sets the level; values other than 0, 1 and 2 are ignored, and so is any
+// call before the runtime is initialised.
+void translation_set_level(int level);
+
+// The character set identifier GWSTREAMFMT_NATIVE stands for.
+uint32_t native_format();
+
+// ---- Text services --------------------------------------------------------
+
+// Byte length of a terminated text of the given format, without its
+// terminator; 0 for null data or format 0.
+uint32_t text_measure(uint32_t format, const void *data);
+
+// Translates `length` bytes of text from one text format to another.
+// With a `buffer`, at most `capacity` bytes are written there; longer
+// output answers 12801 with *produced set to the bytes that fit (callers
+// accept that under GWSTREAMF_TRUNCATE).  Without a buffer the service
+// allocates the output and hands it out in *allocated; the caller releases
+// it with text_release.  Failures: 12327 no translation tables for the
+// character set, 12305 translation failure, 258 out of memory.
+GWSTATUS text_translate(const char *source, uint32_t length, uint32_t sourceFormat,
+                        uint32_t targetFormat, char *buffer, uint32_t capacity,
+                        uint32_t *produced, char **allocated);
+void text_release(char *allocated);
+
+// The equality test over two UCS-2 texts (byte lengths): *result < 0, 0 or
+// > 0.  Option 0 tells every character apart, option 1 disregards letter
+// case.  Failure answers 12305.
+GWSTATUS text_compare_ucs2(const char *a, uint32_t aBytes, const char *b, uint32_t bBytes,
+                           int option, int *result);
+
+// Case conversion of a UCS-2 text in place: option 1 upper case, option 2
+// lower case.  Failure answers 12305.
+GWSTATUS text_case_ucs2(char *text, uint32_t bytes, int option);
+
+// ---- Text into VMBCS for messages ----------------------------------------
+
 // Both append functions may throw std::bad_alloc from the string; callers
-// that build text this way catch it once around the whole job.
+// that build text this way catch it once around the whole job.  They pass
+// bytes through unchanged until the character services are bound.
 
 // Text format of IBM code page 850, the character set of catalog texts.
 constexpr uint32_t kTextFormatIbm850 = 9;

@@ -102,4 +102,20 @@ TEST(StreamBasics, GetBufferNeverAnswersNullForAStream) {
     EXPECT_EQ(GWStreamGetLength(nullptr), 0u);
 }
 
+// A copy whose source is a view of the destination's own buffer must read
+// the bytes before the destination lets go of them.
+TEST(StreamBasics, CopyFromAViewOfTheDestination) {
+    ASSERT_EQ(GWSystemInit(0), 0u);
+    GWSTREAM d{}, view{};
+    const std::string text(40, 'v');
+    ASSERT_EQ(GWStreamSet(&d, GWSTREAMFMT_VMBCS, text.data(), 40), 0u);
+    ASSERT_EQ(GWStreamConvert(&view, &d, GWCONVF_SHARE, 0, nullptr, nullptr), 0u);
+    ASSERT_EQ(view.buffer, d.buffer);
+    ASSERT_EQ(GWStreamCopy(&d, &view), 0u);
+    EXPECT_EQ(std::string(d.buffer, d.length), text);
+    EXPECT_FALSE(GWStreamGetFlags(&d) & gw::kStreamBorrowed);
+    GWStreamFreeBuffer(&d);
+    GWSystemTerm();
+}
+
 }  // namespace
