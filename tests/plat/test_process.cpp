@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "core/codes.h"
@@ -21,8 +20,15 @@ bool process_gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 
 // True while `pid` is still a child of this process, running or a zombie.
 bool is_our_child(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read with plain stdio: the process may vanish while its stat file is
+    // being read, which is an answer here, not an error.
+    std::string stat;
+    if (FILE *in = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char chunk[512];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) stat.append(chunk, n);
+        std::fclose(in);
+    }
     size_t close = stat.rfind(')');
     if (close == std::string::npos) return false;
     char state = 0;
