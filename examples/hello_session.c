@@ -14,10 +14,12 @@ static void print_message(GWSTATUS code) {
     GWSTREAM text;
     GWStreamClear(&text);
     GWSTATUS rc = GWSessionGetStatusStream(code, &text);
+    char number[16];
+    snprintf(number, sizeof number, code > 0xFFFFu ? "0x%08lX" : "%lu", (unsigned long)code);
     if (rc == 0)
-        printf("%10lu  %.*s\n", (unsigned long)code, (int)text.length, text.buffer);
+        printf("%10s  %.*s\n", number, (int)text.length, text.buffer);
     else
-        printf("%10lu  (cannot compose: status %lu)\n", (unsigned long)code, (unsigned long)rc);
+        printf("%10s  (cannot compose: status %lu)\n", number, (unsigned long)rc);
     GWStreamFreeBuffer(&text);
 }
 
