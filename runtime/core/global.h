@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "core/codes.h"
 #include "core/connection.h"
@@ -33,7 +34,7 @@ struct GlobalState {
     bool singleThreaded = false;
     Lock *mainLock = nullptr;
 
-    uint32_t sessionRefs = 0;  // 0 = no session
+    std::atomic<uint32_t> sessionRefs{0};  // 0 = no session
     uint32_t sessionKind = 0;
     int launched = 0;
     GWSTATUS sessionErrorStatus = 0;
@@ -59,6 +60,12 @@ struct GlobalState {
 
 // Published state; null when the runtime is not initialised.
 extern std::atomic<GlobalState *> g_state;
+
+// Serialises creating and destroying the global state and opening and
+// closing the session, so that no thread can count itself into a state
+// another thread is freeing.  Re-entrant: opening a session initialises
+// the system.
+std::recursive_mutex &lifecycle_mutex();
 
 inline GlobalState *state() { return g_state.load(std::memory_order_acquire); }
 // The answer of the data-model operations that need the runtime: 1546

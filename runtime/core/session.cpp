@@ -1,5 +1,7 @@
 // The one session of the process: opened by GWSessionAlloc, counted per
 // user, torn down by the last GWSessionFree.
+#include <mutex>
+
 #include "core/activity.h"
 #include "core/codes.h"
 #include "core/global.h"
@@ -94,12 +96,11 @@ GWSTATUS session_sleep(uint32_t milliseconds, void (*sleeper)(uint32_t)) {
 extern "C" {
 
 GWAPI GWSTATUS GWSessionAlloc(uint32_t flags) {
+    std::lock_guard<std::recursive_mutex> lifecycle(lifecycle_mutex());
     if (GlobalState *s = session()) {
         LockGuard guard(s->mainLock);
-        if (s->sessionRefs > 0) {
-            ++s->sessionRefs;
-            return GW_OK;
-        }
+        ++s->sessionRefs;
+        return GW_OK;
     }
     GWSTATUS rc = GWPlatInit(nullptr, session_platform_mode(flags));
     if (rc != GW_OK) return rc;
@@ -110,15 +111,6 @@ GWAPI GWSTATUS GWSessionAlloc(uint32_t flags) {
     }
     GlobalState *s = state();
     lock_enter(s->mainLock);
-    if (s->sessionRefs > 0) {
-        // Another thread opened the session meanwhile: count this user there
-        // and give back the references taken above.
-        ++s->sessionRefs;
-        lock_leave(s->mainLock);
-        GWSystemTerm();
-        GWPlatTerm();
-        return GW_OK;
-    }
     rc = create_session_locks(s);
     if (rc != GW_OK) {
         lock_leave(s->mainLock);
@@ -138,6 +130,7 @@ GWAPI GWSTATUS GWSessionAlloc(uint32_t flags) {
 }
 
 GWAPI GWSTATUS GWSessionFree(void) {
+    std::lock_guard<std::recursive_mutex> lifecycle(lifecycle_mutex());
     GlobalState *s = state();
     if (!s) return GWE_NO_SESSION;
     lock_enter(s->mainLock);

@@ -1,7 +1,6 @@
 // The runtime's global state: created by the first GWSystemInit, destroyed
 // by the matching last GWSystemTerm.
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "core/codes.h"
@@ -10,10 +9,6 @@
 using namespace gw;
 
 namespace {
-
-// Serialises creation and destruction of the global state, so that a
-// thread counting itself into a state can never meet one being freed.
-std::mutex g_lifecycle;
 
 void destroy_state(GlobalState *s) {
     lock_destroy(s->mainLock);
@@ -25,7 +20,7 @@ void destroy_state(GlobalState *s) {
 extern "C" {
 
 GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
-    std::lock_guard<std::mutex> lifecycle(g_lifecycle);
+    std::lock_guard<std::recursive_mutex> lifecycle(lifecycle_mutex());
     if (GlobalState *s = state()) {
         LockGuard guard(s->mainLock);
         ++s->systemRefs;
@@ -46,15 +41,22 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
     LockGuard guard(s->mainLock);
     s->systemRefs = 1;
     // Text translation, the field and fieldlist stores and the datetime
-    // settings start here, in that order, each undone by GWSystemTerm.
+    // settings will start here, in that order, each undone by GWSystemTerm,
+    // as those layers arrive.
     return GW_OK;
 }
 
 GWAPI GWSTATUS GWSystemTerm(void) {
-    std::lock_guard<std::mutex> lifecycle(g_lifecycle);
+    std::lock_guard<std::recursive_mutex> lifecycle(lifecycle_mutex());
     GlobalState *s = state();
     if (!s) return GW_OK;
     lock_enter(s->mainLock);
+    // The open session holds a reference of its own; an unmatched
+    // GWSystemTerm must not free the state under it.
+    if (s->systemRefs == 1 && s->sessionRefs > 0) {
+        lock_leave(s->mainLock);
+        return GW_OK;
+    }
     if (s->systemRefs > 1) {
         --s->systemRefs;
         lock_leave(s->mainLock);

@@ -2,6 +2,7 @@
 // loads the international settings.  Reference counted; only the first
 // successful GWPlatInit does the work and the last GWPlatTerm undoes it.
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
@@ -77,12 +78,14 @@ GWSTATUS fail(PlatState &p, uint32_t flagsBefore, GWSTATUS rc) {
     return rc;
 }
 
-}  // namespace
+// Platform set-up and tear-down run one at a time: two threads opening
+// sessions at once must not both write the process-wide directories.
+std::recursive_mutex g_setup;
 
-extern "C" {
-
-GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
-    PlatState &p = plat();
+// The set-up itself.  `counted` tells the caller whether the reference was
+// taken (and must be given back should the set-up end in an exception).
+GWSTATUS platform_init(const char *programPath, uint32_t mode, PlatState &p,
+                       uint32_t &flagsBefore, bool &counted) {
     std::string path = programPath ? programPath : "";
 
     std::string explicitFile;
@@ -93,9 +96,10 @@ GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
         path = explicitFile;
     }
 
-    const uint32_t flagsBefore = p.flags;
+    flagsBefore = p.flags;
     ++p.refs;
     p.flags |= mode;
+    counted = true;
     if (p.ready) return GW_OK;
 
     if ((mode & GWPLAT_EXPLICIT) && !explicitFile.empty()) {
@@ -125,11 +129,14 @@ GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
         const bool fromGroupware = (mode & (GWPLAT_GROUPWARE | GWPLAT_EXPLICIT)) &&
                                    !(p.flags & GWPLAT_SECTION);
         if (!fromGroupware) {
-            char value[GW_PATH_MAX];
+            // One byte more than a directory may hold tells a value that was cut.
+            char value[GW_PATH_MAX + 1];
             rc = GWINIGetString("Configuration", "Directory", value, sizeof value,
                                 (p.flags & GWPLAT_SECTION) ? nullptr : kConfigFile);
             if (rc != GW_OK) return fail(p, flagsBefore, rc);
             dir = value;
+            if (with_slash(dir).size() >= GW_PATH_MAX)
+                return fail(p, flagsBefore, GWE_INI_INVALID_VALUE);
         }
         p.installDir = with_slash(dir);
         p.tempDir = "/tmp/";
@@ -151,7 +158,25 @@ GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
     return GW_OK;
 }
 
+}  // namespace
+
+extern "C" {
+
+GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
+    std::lock_guard<std::recursive_mutex> setup(g_setup);
+    PlatState &p = plat();
+    uint32_t flagsBefore = p.flags;
+    bool counted = false;
+    try {
+        return platform_init(programPath, mode, p, flagsBefore, counted);
+    } catch (...) {
+        // Out of memory half-way: give back what this call took.
+        return counted ? fail(p, flagsBefore, GWE_MEMORY) : GWE_MEMORY;
+    }
+}
+
 GWAPI GWSTATUS GWPlatTerm(void) {
+    std::lock_guard<std::recursive_mutex> setup(g_setup);
     PlatState &p = plat();
     if (p.refs <= 0) return GWE_INI_DIRECTORY;
     if (--p.refs > 0) return GW_OK;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "core/connection.h"
@@ -101,6 +102,33 @@ TEST(Session, PlatformFailureIsAnsweredBeforeAnyGlobalState) {
 
     gwtest::write_file(dir.file("qar.ini"), "[Configuration]\nTranslation=2\n");
     EXPECT_EQ(GWSessionAlloc(0), 534u);
+    EXPECT_EQ(gw::state(), nullptr);
+}
+
+TEST(Session, ThreadsOpeningAndClosingTogetherShareOneSession) {
+    gwtest::InstallDir install;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) {
+                ASSERT_EQ(GWSessionAlloc(0), 0u);
+                ASSERT_NE(gw::session(), nullptr);
+                ASSERT_EQ(GWSessionSetStatus(12308), 12308u);
+                ASSERT_EQ(GWSessionFree(), 0u);
+            }
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(gw::state(), nullptr);
+    EXPECT_EQ(GWPlatInitTestFlags(0xFFFFFFFFu), 0u);
+}
+
+TEST(Session, UnmatchedSystemTermLeavesTheOpenSessionAlone) {
+    gwtest::InstallDir install;
+    ASSERT_EQ(GWSessionAlloc(0), 0u);
+    EXPECT_EQ(GWSystemTerm(), 0u);  // the client never called GWSystemInit
+    ASSERT_NE(gw::session(), nullptr);
+    EXPECT_EQ(GWSessionSetStatus(12308), 12308u);
+    EXPECT_EQ(GWSessionFree(), 0u);
     EXPECT_EQ(gw::state(), nullptr);
 }
 

@@ -75,6 +75,14 @@ TEST_F(PlatformInitTest, ConfigurationFailuresGiveBackTheReference) {
     EXPECT_EQ(GWPlatTerm(), 0u);
 }
 
+TEST_F(PlatformInitTest, DirectoryTooLongForThePlatformIsRefused) {
+    setenv("VESKO_CONNECTOR_INIT", qar_ini(config_, "/" + std::string(GW_PATH_MAX, 'd')).c_str(), 1);
+    EXPECT_EQ(GWPlatInit(nullptr, GWPLAT_QARINI), 540u);
+    EXPECT_EQ(GWPlatTerm(), 541u);  // no reference was kept
+    setenv("VESKO_CONNECTOR_INIT", qar_ini(config_, "/" + std::string(GW_PATH_MAX - 3, 'd')).c_str(), 1);
+    EXPECT_EQ(GWPlatInit(nullptr, GWPLAT_QARINI), 541u);  // fits, but does not exist
+}
+
 TEST_F(PlatformInitTest, QarIniIsFoundInTheCurrentDirectoryThenAlongPath) {
     qar_ini(config_, install_.path());
     char cwd[GW_PATH_MAX];
