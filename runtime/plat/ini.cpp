@@ -28,6 +28,10 @@
 //
 // Sections, keys and values cannot hold a line break (the entry would turn
 // into other lines); setting one answers 540.
+//
+// A file that cannot be read to its end answers 535, for reading as for
+// rewriting; a rewrite then leaves the file as it was.  Running out of
+// memory answers 258 and leaves no temporary file behind.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -36,12 +40,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/codes.h"
 #include "plat/ascii.h"
+#include "plat/guard.h"
 #include "plat/ini_file.h"
 #include "plat/plat_state.h"
 
@@ -62,6 +68,11 @@ constexpr unsigned kMaxTempNumber = 99999;
 // The groupware runtime is always asked with a buffer of this size.
 constexpr int kGroupwareValueSize = 80;
 
+struct FileCloser {
+    void operator()(FILE *file) const { fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
 struct Line {
     std::string text;  // without the line end
     std::string end;   // "\n", "\r\n", or "" for a last line without one
@@ -76,9 +87,18 @@ public:
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
 
+    // False at the end of the file and on a read failure, and from then on:
+    // after a failure the stream may stand inside a line.
     bool next(Line &line) {
+        if (done_) return false;
         const ssize_t read = getline(&buffer_, &capacity_, file_);
-        if (read < 0) return false;
+        if (read < 0) {
+            // getline does not mark the stream as failed when it runs out
+            // of memory, so anything short of the end is a failure.
+            done_ = true;
+            failed_ = !feof(file_) || ferror(file_);
+            return false;
+        }
         const std::size_t length = static_cast<std::size_t>(read);
         std::size_t endLength = 0;
         if (length > 0 && buffer_[length - 1] == '\n')
@@ -88,12 +108,15 @@ public:
         return true;
     }
 
-    bool failed() const { return ferror(file_) != 0; }
+    // The file could not be read to its end.
+    bool failed() const { return failed_; }
 
 private:
     FILE *file_;
     char *buffer_ = nullptr;
     std::size_t capacity_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
 };
 
 // Writes lines, supplying the line feed that a copied last line lacked when
@@ -207,10 +230,10 @@ bool list_add(char *out, uint32_t size, std::size_t &used, std::string_view entr
 
 GWSTATUS read_entry(const std::string &path, const char *section, const char *key,
                     char *value, uint32_t size) {
-    FILE *in = fopen(path.c_str(), "r");
-    if (!in) return GWE_INI_READ_UPDATE;
-    LineReader reader(in);
     const std::string header = header_of(section);
+    const FilePtr in(fopen(path.c_str(), "re"));
+    if (!in) return GWE_INI_READ_UPDATE;
+    LineReader reader(in.get());
     bool inSection = false;
     bool listFull = false;
     std::size_t used = 0;
@@ -233,9 +256,7 @@ GWSTATUS read_entry(const std::string &path, const char *section, const char *ke
             listFull = !list_add(value, size, used, line.text);
         }
     }
-    const bool failed = reader.failed();
-    fclose(in);
-    if (failed) {
+    if (reader.failed()) {
         value[0] = '\0';
         return GWE_INI_READ_UPDATE;
     }
@@ -254,13 +275,13 @@ public:
     // 536 when the file cannot be created.
     GWSTATUS create(const std::string &path, mode_t mode) {
         for (unsigned number = 1; number <= kMaxTempNumber; ++number) {
-            const std::string candidate = ini_temp_name(path, number);
+            std::string candidate = ini_temp_name(path, number);
             const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno == EEXIST) continue;
                 return GWE_INI_ACCESS;
             }
-            name_ = candidate;
+            name_ = std::move(candidate);
             (void)fchmod(fd, mode);  // open applied the umask; keep the original's mode
             file_ = fdopen(fd, "w");
             if (!file_) {
@@ -364,11 +385,13 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
 
 GWSTATUS create_file(const std::string &path, const char *section, const char *key,
                      const char *value) {
-    FILE *out = fopen(path.c_str(), "w");
+    const std::string header = header_of(section);
+    const std::string entry = entry_of(key, value);
+    FILE *out = fopen(path.c_str(), "we");
     if (!out) return GWE_INI_ACCESS;
-    LineWriter writer(out);
-    writer.line(header_of(section), "\n");
-    writer.line(entry_of(key, value), "\n");
+    LineWriter writer(out);  // nothing below throws
+    writer.line(header, "\n");
+    writer.line(entry, "\n");
     const bool closed = fclose(out) == 0;
     if (writer.ok() && closed) return GW_OK;
     unlink(path.c_str());
@@ -379,33 +402,40 @@ GWSTATUS create_file(const std::string &path, const char *section, const char *k
 std::string follow_link(const std::string &path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char *real = realpath(path.c_str(), nullptr);
-    if (!real) return path;
-    std::string resolved(real);
-    free(real);
-    return resolved;
+    const std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
+    return real ? std::string(real.get()) : path;
 }
 
 GWSTATUS update_entry(const std::string &requested, const char *section, const char *key,
                       const char *value) {
     const std::string path = follow_link(requested);
-    FILE *in = fopen(path.c_str(), "r");
+    FilePtr in(fopen(path.c_str(), "re"));
     if (!in) {
         if (errno != ENOENT) return GWE_INI_READ_UPDATE;
         return value ? create_file(path, section, key, value) : GW_OK;
     }
     struct stat st;
-    const mode_t mode = fstat(fileno(in), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t mode = fstat(fileno(in.get()), &st) == 0 ? (st.st_mode & 07777) : 0644;
 
     TempFile temp;
     GWSTATUS status = temp.create(path, mode);
     bool changed = false;
-    if (status == GW_OK) status = rewrite(in, temp.file(), section, key, value, changed);
-    fclose(in);
+    if (status == GW_OK) status = rewrite(in.get(), temp.file(), section, key, value, changed);
+    in.reset();
     if (status != GW_OK || !changed) return status;
     // Renaming over the file would bypass a file made read-only.
     if (access(path.c_str(), W_OK) != 0) return GWE_INI_ACCESS;
     return temp.commit(path);
+}
+
+GWSTATUS get_string(const char *section, const char *key, char *value, uint32_t size,
+                    const char *file) {
+    if (!file && groupware_lookup(key, value, size)) return GW_OK;
+    Target target;
+    const GWSTATUS status = resolve(file, section, target);
+    if (status != GW_OK) return status;
+    if (!target.section) return GWE_INI_MISSING_KEY;
+    return read_entry(target.path, target.section, key, value, size);
 }
 
 GWSTATUS update(const char *section, const char *key, const char *value, const char *file) {
@@ -428,27 +458,27 @@ GWAPI GWSTATUS GWINIGetString(const char *section, const char *key, char *value,
     using namespace gw;
     if (!value || size == 0) return GWE_NULL_BUFFER;
     value[0] = '\0';
-    if (!file && groupware_lookup(key, value, size)) return GW_OK;
-    Target target;
-    const GWSTATUS status = resolve(file, section, target);
-    if (status != GW_OK) return status;
-    if (!target.section) return GWE_INI_MISSING_KEY;
-    return read_entry(target.path, target.section, key, value, size);
+    const GWSTATUS status =
+        guarded(GWE_MEMORY, [&] { return get_string(section, key, value, size, file); });
+    if (status == GWE_MEMORY) value[0] = '\0';  // a listing may have been begun
+    return status;
 }
 
 GWAPI GWSTATUS GWINISetString(const char *section, const char *key, const char *value,
                               const char *file) {
-    return gw::update(section, key, value, file);
+    return gw::guarded(gw::GWE_MEMORY, [&] { return gw::update(section, key, value, file); });
 }
 
 GWAPI GWSTATUS GWINIRemoveString(const char *section, const char *key, const char *file) {
-    return gw::update(section, key, nullptr, file);
+    return gw::guarded(gw::GWE_MEMORY, [&] { return gw::update(section, key, nullptr, file); });
 }
 
 GWAPI int GWINIDelete(const char *file) {
-    gw::Target target;
-    if (gw::resolve(file, "", target) != gw::GW_OK) return 0;
-    return unlink(target.path.c_str()) == 0 ? 1 : 0;
+    return gw::guarded(0, [&] {
+        gw::Target target;
+        if (gw::resolve(file, "", target) != gw::GW_OK) return 0;
+        return unlink(target.path.c_str()) == 0 ? 1 : 0;
+    });
 }
 
 }  // extern "C"

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "core/codes.h"
+#include "plat/guard.h"
 #include "plat/intl.h"
 #include "plat/plat_state.h"
 #include "plat/sys_locale.h"
@@ -158,9 +159,7 @@ GWINTLFORMAT *ensure_record() {
     return state.intl;
 }
 
-}  // namespace
-
-GWSTATUS intl_load() {
+GWSTATUS load_record() {
     GWINTLFORMAT *target = ensure_record();
     if (!target) return GWE_MEMORY;
     GWINTLFORMAT record;
@@ -182,6 +181,11 @@ GWSTATUS intl_load() {
     *target = record;
     return GW_OK;
 }
+
+}  // namespace
+
+// Guarded itself, as the platform's set-up calls it as well.
+GWSTATUS intl_load() { return guarded(GWE_MEMORY, load_record); }
 
 void intl_free() {
     delete plat().intl;
@@ -235,14 +239,23 @@ GWAPI GWSTATUS GWPlatGetDatetime(GWDATETIMEPARTS *parts) {
     return gw::GW_OK;
 }
 
+// On failure the answers are 0 and empty.
 GWAPI GWSTATUS GWCharInfo(uint32_t *codePage, int32_t *country, char *language) {
-    if (codePage) *codePage = gw::locale_code_page();
-    if (country) *country = gw::locale_country();
-    if (language) {
-        std::strncpy(language, gw::locale_language(), 7);
-        language[7] = '\0';
-    }
-    return gw::GW_OK;
+    if (codePage) *codePage = 0;
+    if (country) *country = 0;
+    if (language) language[0] = '\0';
+    return gw::guarded(gw::GWE_MEMORY, [&] {
+        const uint32_t page = codePage ? gw::locale_code_page() : 0;
+        const int32_t number = country ? gw::locale_country() : 0;
+        const char *abbreviation = language ? gw::locale_language() : "";
+        if (codePage) *codePage = page;
+        if (country) *country = number;
+        if (language) {
+            std::strncpy(language, abbreviation, 7);
+            language[7] = '\0';
+        }
+        return gw::GW_OK;
+    });
 }
 
 }  // extern "C"

@@ -28,6 +28,8 @@
 // beside the store) while they read, change and replace the store.  The new
 // store is written to a temporary file in the same directory and renamed
 // over the old one, so readers, which take no lock, always see a whole store.
+//
+// Running out of memory answers 258 and leaves the store as it was.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -43,6 +45,7 @@
 
 #include "core/codes.h"
 #include "plat/ascii.h"
+#include "plat/guard.h"
 
 namespace gw {
 namespace {
@@ -298,14 +301,36 @@ bool parse(std::string_view text, Store &store) {
 
 // --- the store file ------------------------------------------------------
 
+// A file descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd_; }
+    // Closes now: 0, or the errno of a failed close.
+    int close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : (errno ? errno : EIO);
+    }
+
+private:
+    int fd_;
+};
+
 // Reads and parses the store.  A store that does not exist is empty and
 // sets missing.  Answers 544 when access is denied, 538 when the store
 // cannot be read or is not in the store format.
 GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode) {
     missing = false;
     mode = kNewStoreMode;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
         if (errno == ENOENT) {
             missing = true;
             return GW_OK;
@@ -313,14 +338,13 @@ GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode
         return from_errno(errno, GWE_REG_READ_UPDATE);
     }
     struct stat st;
-    if (fstat(fd, &st) == 0) mode = st.st_mode & 07777;
+    if (fstat(fd.get(), &st) == 0) mode = st.st_mode & 07777;
     std::string text;
     char chunk[8192];
     ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
-    const int error = got < 0 ? errno : 0;
-    close(fd);
-    if (error) return from_errno(error, GWE_REG_READ_UPDATE);
+    while ((got = read(fd.get(), chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<std::size_t>(got));
+    if (got < 0) return from_errno(errno, GWE_REG_READ_UPDATE);
     return parse(text, store) ? GW_OK : GWE_REG_READ_UPDATE;
 }
 
@@ -337,13 +361,18 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 // Replaces the store file: 544 when access is denied, 539 otherwise.
+// Everything that allocates happens before the temporary file exists, so
+// running out of memory leaves none behind.
 GWSTATUS save(const std::string &path, const Store &store, mode_t mode) {
+    const std::string text = serialise(store);
     std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return from_errno(errno, GWE_REG_MISSING_KEY);
-    const bool written = write_all(fd, serialise(store)) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return from_errno(errno, GWE_REG_MISSING_KEY);
+    const bool written =
+        write_all(fd.get(), text) && fchmod(fd.get(), mode) == 0 && fsync(fd.get()) == 0;
     int error = written ? 0 : errno;
-    if (close(fd) != 0 && !error) error = errno ? errno : EIO;
+    const int closeError = fd.close();
+    if (!error) error = closeError;
     if (!error && rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (!error) return GW_OK;
     unlink(temp.c_str());
@@ -453,16 +482,18 @@ extern "C" {
 
 GWAPI GWSTATUS GWRegistrySetString(const char *keyPath, const char *valueName,
                                    const char *data) {
-    return gw::set_value(keyPath, valueName, data);
+    return gw::guarded(gw::GWE_MEMORY, [&] { return gw::set_value(keyPath, valueName, data); });
 }
 
 GWAPI GWSTATUS GWRegistryGetString(const char *keyPath, const char *valueName, char *buffer,
                                    uint32_t size) {
-    return gw::get_value(keyPath, valueName, buffer, size);
+    // get_value empties the buffer before anything that can fail.
+    return gw::guarded(gw::GWE_MEMORY,
+                       [&] { return gw::get_value(keyPath, valueName, buffer, size); });
 }
 
 GWAPI GWSTATUS GWRegistryRemoveString(const char *keyPath, const char *valueName) {
-    return gw::set_value(keyPath, valueName, nullptr);
+    return gw::guarded(gw::GWE_MEMORY, [&] { return gw::set_value(keyPath, valueName, nullptr); });
 }
 
 }  // extern "C"

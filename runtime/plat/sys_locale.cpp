@@ -64,6 +64,11 @@ public:
         const char *value = nl_langinfo_l(what, locale_);
         return value ? value : "";
     }
+    // An item that is a number held in one char (CHAR_MAX: not set).
+    char number(nl_item what) const {
+        const char *value = nl_langinfo_l(what, locale_);
+        return value ? *value : CHAR_MAX;
+    }
 
 private:
     std::string name_;
@@ -149,9 +154,8 @@ void apply_numbers(const EnvLocale &locale, GWINTLFORMAT &record) {
 void apply_money(const EnvLocale &locale, GWINTLFORMAT &record) {
     const std::string symbol = locale.item(CURRENCY_SYMBOL);
     if (!symbol.empty()) intl_set_text(record.currencySymbol, symbol);
-    const std::string digits = locale.item(FRAC_DIGITS);
-    if (!digits.empty() && static_cast<unsigned char>(digits[0]) != CHAR_MAX)
-        record.currencyDigits = static_cast<unsigned char>(digits[0]);
+    const char digits = locale.number(FRAC_DIGITS);
+    if (digits != CHAR_MAX) record.currencyDigits = static_cast<unsigned char>(digits);
 }
 
 // --- names of the locale -------------------------------------------------

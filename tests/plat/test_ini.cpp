@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "plat/groupware_fixture.h"
 #include "plat/ini_file.h"
 #include "plat/plat_state.h"
+#include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -225,6 +227,66 @@ TEST_F(IniTest, UnreadableFileAnswers535) {
     EXPECT_EQ(get("A", "k", value, "missing.ini"), 535u);
     EXPECT_EQ(value, "");
     EXPECT_EQ(get("A", "k", value, dir.dir().c_str()), 535u);  // a directory
+}
+
+// getline runs out of memory on a line longer than the address space left;
+// it then answers -1 without marking the stream as failed.  Reading must
+// not take that for the end of the file, and a rewrite must not replace
+// the file with the part read so far.
+TEST_F(IniTest, FileThatCannotBeReadToItsEndAnswers535AndStaysAsItWas) {
+    if (!gwtest::kAddressSpaceLimitUsable) GTEST_SKIP() << "no address space limit here";
+    const std::string head = "[A]\nk=1\n";
+    constexpr off_t kSize = off_t(1) << 30;  // sparse: one line of zeros after the head
+    dir.write("test.ini", head);
+    ASSERT_EQ(truncate(dir.file("test.ini").c_str(), kSize), 0);
+
+    GWSTATUS before = 1, missing = 1, set = 1, removed = 1;
+    char value[16] = "stale";
+    {
+        gwtest::AddressSpaceLimit limit(64 << 20);
+        ASSERT_TRUE(limit.active());
+        before = GWINIGetString("A", "k", value, sizeof value, "test.ini");
+        missing = GWINIGetString("B", "k", value, sizeof value, "test.ini");
+        set = GWINISetString("B", "k", "v", "test.ini");
+        removed = GWINIRemoveString("B", "k", "test.ini");
+    }
+    EXPECT_EQ(before, 0u);  // found before the long line
+    EXPECT_EQ(missing, 535u);
+    EXPECT_EQ(value[0], '\0');
+    EXPECT_EQ(set, 535u);
+    EXPECT_EQ(removed, 535u);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("test.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kSize);
+    EXPECT_EQ(dir.entries(), Names{"test.ini"});
+}
+
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(IniTest, RunningOutOfMemoryAnswers258AndLeavesNothingBehind) {
+    if (!gwtest::kAddressSpaceLimitUsable) GTEST_SKIP() << "no address space limit here";
+    const std::string content = "[A]\nk=1\nx=2\n";
+    dir.write("test.ini", content);
+    const std::string huge(32 << 20, 'v');  // the new entry needs a copy of it
+    const std::size_t descriptors = open_descriptors();
+
+    GWSTATUS set = 0;
+    {
+        gwtest::AddressSpaceLimit limit(16 << 20);
+        ASSERT_TRUE(limit.active());
+        set = GWINISetString("A", "k", huge.c_str(), "test.ini");
+    }
+    EXPECT_EQ(set, 258u);
+    EXPECT_EQ(dir.read("test.ini"), content);
+    EXPECT_EQ(dir.entries(), Names{"test.ini"});
+    EXPECT_EQ(open_descriptors(), descriptors);
 }
 
 TEST_F(IniTest, FileWithADirectoryIsTakenAsGiven) {

@@ -260,14 +260,21 @@ TEST_F(IntlTest, CharInfoFollowsTheLocaleNames) {
     EXPECT_EQ(country, 39);
 }
 
+// Compiles the UTF-8 variant of a locale (its source "de_DE" and so on) into
+// dir and makes dir the place locales are looked for.  Needs the system's
+// locale sources and localedef.
+bool compile_locale(const gwtest::TempDir &dir, const std::string &source) {
+    const std::string command = "localedef -i " + source + " -f UTF-8 '" +
+                                dir.file(source + ".UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    return setenv("LOCPATH", dir.dir().c_str(), 1) == 0;
+}
+
 // A German locale, compiled for this test: its conventions replace the
-// defaults.  Needs the system's locale sources and localedef.
+// defaults.
 TEST_F(IntlTest, DefaultsFollowAnInstalledLocale) {
     gwtest::TempDir dir;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.file("de_DE.UTF-8") +
-                                "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot compile the de_DE locale";
-    setenv("LOCPATH", dir.dir().c_str(), 1);
+    if (!compile_locale(dir, "de_DE")) GTEST_SKIP() << "cannot compile the de_DE locale";
     setenv("LANG", "de_DE.UTF-8", 1);
 
     const GWINTLFORMAT &r = loaded();
@@ -294,6 +301,19 @@ TEST_F(IntlTest, DefaultsFollowAnInstalledLocale) {
     const GWINTLFORMAT &mixed = loaded();
     EXPECT_TRUE(HasText(mixed.decimalSeparator, mixed.decimalSeparatorLength, "."));
     EXPECT_EQ(mixed.dateOrder, 2u);
+}
+
+// The yen has no minor unit: its locale gives 0 currency digits, which
+// must replace the default 2.
+TEST_F(IntlTest, CurrencyWithoutMinorUnitsHasNoDigits) {
+    gwtest::TempDir dir;
+    if (!compile_locale(dir, "ja_JP")) GTEST_SKIP() << "cannot compile the ja_JP locale";
+    setenv("LC_MONETARY", "ja_JP.UTF-8", 1);
+
+    const GWINTLFORMAT &r = loaded();
+    EXPECT_EQ(r.currencyDigits, 0u);
+    EXPECT_TRUE(HasText(r.currencySymbol, r.currencySymbolLength, "\xef\xbf\xa5"));
+    EXPECT_TRUE(HasText(r.decimalSeparator, r.decimalSeparatorLength, "."));  // LC_NUMERIC is C
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "gwapi.h"
 #include "support/child_process.h"
+#include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -144,6 +146,29 @@ TEST_F(RegistryTest, DefaultStoreLivesUnderHome) {
     setenv("HOME", dir.dir().c_str(), 1);
     ASSERT_EQ(GWRegistrySetString("App", "Name", "home"), 0u);
     EXPECT_NE(dir.read(".config/vesko/registry").find("\"Name\"=sz:\"home\""), std::string::npos);
+}
+
+// The store's new text needs more memory than is left: the store stays as
+// it was and no temporary file is left beside it.
+TEST_F(RegistryTest, RunningOutOfMemoryAnswers258AndLeavesTheStoreAlone) {
+    if (!gwtest::kAddressSpaceLimitUsable) GTEST_SKIP() << "no address space limit here";
+    ASSERT_EQ(GWRegistrySetString("App", "Name", "kept"), 0u);
+    const std::string before = gwtest::read_file(store);
+    const std::string huge(32 << 20, 'd');  // fits once more, not in the text as well
+
+    GWSTATUS set = 0;
+    {
+        gwtest::AddressSpaceLimit limit(48 << 20);
+        ASSERT_TRUE(limit.active());
+        set = GWRegistrySetString("App", "Big", huge.c_str());
+    }
+    EXPECT_EQ(set, 258u);
+    EXPECT_EQ(gwtest::read_file(store), before);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.file("config")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"}));
 }
 
 TEST_F(RegistryTest, WritersInSeveralProcessesLoseNoUpdate) {

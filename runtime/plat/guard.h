@@ -1,0 +1,29 @@
+// Keeps C++ exceptions from crossing the C interface.
+//
+// An exported function runs its body through guarded(): whatever the body
+// throws (in practice std::bad_alloc) becomes the function's failure value,
+// usually GWE_MEMORY.  The body must hold its resources in objects that
+// release them on unwinding, so that nothing leaks on that path.
+//
+// Thread cancellation unwinds the stack with abi::__forced_unwind; that one
+// is passed on, as swallowing it would end the process.
+#pragma once
+
+#include <cxxabi.h>
+
+#include <utility>
+
+namespace gw {
+
+template <typename Result, typename Body>
+Result guarded(Result fallback, Body &&body) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (abi::__forced_unwind &) {
+        throw;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+}  // namespace gw
