@@ -10,6 +10,7 @@
 
 #include "core/codes.h"
 #include "plat/environment.h"
+#include "plat/guard.h"
 #include "plat/plat_state.h"
 
 using namespace gw;
@@ -167,12 +168,15 @@ GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
     PlatState &p = plat();
     uint32_t flagsBefore = p.flags;
     bool counted = false;
-    try {
-        return platform_init(programPath, mode, p, flagsBefore, counted);
-    } catch (...) {
-        // Out of memory half-way: give back what this call took.
-        return counted ? fail(p, flagsBefore, GWE_MEMORY) : GWE_MEMORY;
-    }
+    bool finished = false;
+    GWSTATUS rc = guarded(GWE_MEMORY, [&] {
+        GWSTATUS result = platform_init(programPath, mode, p, flagsBefore, counted);
+        finished = true;
+        return result;
+    });
+    // Out of memory half-way: give back what this call took.
+    if (!finished && counted) return fail(p, flagsBefore, rc);
+    return rc;
 }
 
 GWAPI GWSTATUS GWPlatTerm(void) {
