@@ -115,6 +115,32 @@ TEST(MessageExpand, Tokens) {
     }
 }
 
+// Stream arguments come into the message as VMBCS text; text the stand-in
+// translation cannot take is shown, not refused.
+TEST(MessageExpand, StreamArgumentsInOtherFormats) {
+    const struct {
+        uint32_t format;
+        std::string bytes;
+        const char *expected;
+    } cases[] = {
+        {GWSTREAMFMT_UNICODE, std::string("o\0k\0", 4), "<ok>"},
+        {GWSTREAMFMT_UNICODE, std::string("\xe9\0!\0", 4), "<?!>"},
+        {GWSTREAMFMT_NATIVE, "caf\xe9", "<caf\xe9>"},
+        {GWSTREAMFMT_VMBCS, "\x01\xe9", "<\x01\xe9>"},
+    };
+    for (const auto &c : cases) {
+        GWSTREAM text{};
+        ASSERT_EQ(GWStreamSet(&text, c.format, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())),
+                  0u);
+        ReportBuilder b(0);
+        b.report.texts[0] = &text;
+        std::string out;
+        EXPECT_EQ(gw::message_expand("<[[GWS1]]>", b.report, out), 0u);
+        EXPECT_EQ(out, c.expected) << c.format;
+        GWStreamFreeBuffer(&text);
+    }
+}
+
 struct ComposeCase {
     GWSTATUS code;
     Args args;
