@@ -67,6 +67,32 @@ TEST_F(StreamOps, CaseConvertsNativeText) {
     EXPECT_EQ(accented.bytes(), "caf\xe9");
 }
 
+// The UCS-2 form takes twice the bytes: it is not held to the stream's
+// maximum length, the result is.
+TEST_F(StreamOps, CaseOfLimitedTextIsNotCutByItsUnicodeForm) {
+    const uint32_t flagSets[] = {0, GWSTREAMF_TRUNCATE, GWSTREAMF_FIXED | GWSTREAMF_NOCASE};
+    for (const uint32_t flags : flagSets) {
+        SCOPED_TRACE(flags);
+        Stream s;
+        ASSERT_EQ(GWStreamCreate(&s.s, 10, flags, GWSTREAMFMT_NATIVE), 0u);
+        ASSERT_EQ(GWStreamSet(&s.s, GWSTREAMFMT_NATIVE, "abcdefgh", 8), 0u);
+        char *buffer = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(GWStreamCase(&s.s, &s.s, GWCASE_UPPER, &buffer, &length), 0u);
+        EXPECT_EQ(s.bytes(), "ABCDEFGH");
+        EXPECT_EQ(length, 8u);
+        EXPECT_EQ(s.s.maxLength, 10u);
+        EXPECT_EQ(s.s.flags & gw::kStreamPublicMask, flags);
+        EXPECT_EQ(s.s.format, GWSTREAMFMT_NATIVE);
+        EXPECT_TRUE(terminated(s.s));
+
+        Stream d;  // a copy first takes the source's limits
+        ASSERT_EQ(GWStreamCase(&d.s, &s.s, GWCASE_LOWER, nullptr, nullptr), 0u);
+        EXPECT_EQ(d.bytes(), "abcdefgh");
+        EXPECT_EQ(d.s.maxLength, 10u);
+    }
+}
+
 // A view of another stream's buffer is converted in a buffer of its own.
 TEST_F(StreamOps, CaseOfAViewLeavesTheOwnerAlone) {
     Stream owner(GWSTREAMFMT_UNICODE, ucs2("lower")), view;
