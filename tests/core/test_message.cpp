@@ -98,6 +98,10 @@ TEST(MessageExpand, Tokens) {
         {"a[[GWX(]]b", {}, "ab"},
         {"[[GWX(]]a[[GWX(]]b[[GWI1]][[GWX)]][[GWX)]]c", {{3}}, "c"},
         {"[[GWX(]]a[[GWI1]][[GWX(]]b[[GWX)]][[GWX)]]c", {{3}}, "a3c"},
+        // A tail begun inside a group that is cut lies past the end: nothing
+        // more is cut, and the output never grows.
+        {"a[[GWX(]]b[[GWX]]c[[GWX)]]", {}, "a"},
+        {"a[[GWX(]]b[[GWX(]]c[[GWX]]d[[GWX)]][[GWX)]]", {}, "a"},
         // Levels beyond six are counted but not tracked: a value at level 7
         // does not keep the (empty) group of level 6 around it.
         {repeat("[[GWX(]][[GWI1]]", 5) + "[[GWX(]][[GWX(]][[GWS1]][[GWX)]][[GWX)]]" +
