@@ -248,7 +248,7 @@ GWSTATUS message_expand(std::string_view templ, const Report &report, std::strin
             } else if (second == ')' && depth > 0) {
                 if (depth <= kTrackedLevels) {
                     Level &level = levels[depth];
-                    if (!level.substituted && level.start != npos) out.resize(level.start);
+                    if (!level.substituted && level.start < out.size()) out.resize(level.start);
                     level = Level{};
                 }
                 --depth;
@@ -264,7 +264,9 @@ GWSTATUS message_expand(std::string_view templ, const Report &report, std::strin
             if (depth <= kTrackedLevels) levels[depth].substituted = true;
         }
     }
-    if (levels[0].start != npos && !levels[0].substituted) out.resize(levels[0].start);
+    // A tail that began inside a group cut since may lie past the end: the
+    // output is only ever cut, never lengthened.
+    if (!levels[0].substituted && levels[0].start < out.size()) out.resize(levels[0].start);
     return 0;
 }
 

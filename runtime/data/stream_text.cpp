@@ -22,22 +22,28 @@ uint16_t unit_at(const char *text, uint32_t index) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// Case conversion of a text stream in place, through UCS-2.
+// Case conversion of a text stream in place, through UCS-2.  The text is
+// worked on in an unlimited copy of its own (UCS-2 takes more bytes than the
+// stream's maximum length may allow, and a view's buffer is not ours to
+// write); the result is converted back under the stream's own limits and
+// only then replaces its content, so a failure leaves the stream as it was.
 GWSTATUS case_text(GWSTREAM *s, int caseType) {
-    const uint32_t former = s->format;
-    GWSTATUS rc;
-    if (former != GWSTREAMFMT_UNICODE && (rc = GWStreamSetFormat(s, GWSTREAMFMT_UNICODE)) != GW_OK)
-        return rc;
-    if (s->length) {
-        // A view is someone else's buffer: work on a copy of our own.
-        if (!stream_owns_buffer(s) && (rc = stream_assign(s, s->format, s->buffer, s->length)) != GW_OK)
-            return rc;
-        if (text_case_ucs2(s->buffer, s->length, caseType) != GW_OK) return GWE_TRANSLATION;
-    }
-    return former == GWSTREAMFMT_UNICODE ? GW_OK : GWStreamSetFormat(s, former);
+    ScopedStream wide;
+    GWSTATUS rc = stream_convert(&wide.s, s, GWSTREAMFMT_UNICODE, GWCONVF_KEEPDEST);
+    if (rc != GW_OK) return rc;
+    if (text_case_ucs2(wide.s.buffer, wide.s.length, caseType) != GW_OK) return GWE_TRANSLATION;
+    ScopedStream back;
+    back.s.maxLength = s->maxLength;
+    back.s.flags = s->flags & kStreamPublicMask;
+    rc = stream_convert(&back.s, &wide.s, s->format, GWCONVF_KEEPDEST);
+    if (rc != GW_OK) return rc;
+    stream_take(s, &back.s);
+    return GW_OK;
 }
 
-// A text operand in UCS-2: the stream itself, or its conversion.
+// A text operand in UCS-2: the stream itself, or its conversion into an
+// unlimited temporary (the UCS-2 form may exceed the operand's maximum
+// length).
 GWSTATUS as_unicode(const GWSTREAM *s, ScopedStream &converted, const GWSTREAM **result) {
     *result = s;
     if (!s || s->format == GWSTREAMFMT_UNICODE) return GW_OK;

@@ -7,11 +7,17 @@
 // run over UCS-2 text (equality test and case conversion).
 //
 // The character services are not bound yet.  Until they are, these
-// functions are stand-ins that are exact where no character set knowledge
-// is needed and answer 12327 where it is:
+// functions are stand-ins that are exact where no character set tables are
+// needed and answer 12327 where they are:
 // - the level is 2 and the native set is ASCII (31), the value given when
 //   the platform's set cannot be resolved;
-// - translation succeeds only between equal formats (a plain copy);
+// - translation between equal formats is a plain copy; between ASCII,
+//   VMBCS (256) and UCS-2 (160) it translates 7-bit text: the characters
+//   that mean the same in both sets (ASCII 0x00-0x7F; in VMBCS only tab,
+//   line feed, carriage return, 0x20-0x7F and zero, its other control
+//   bytes being group bytes) pass as bytes or as the code units of the
+//   same value; any other character, and any other pair of sets, answers
+//   12327, and UCS-2 of odd byte length 12305;
 // - measuring knows the 2-byte terminator of UCS-2 and the 1-byte
 //   terminator of everything else;
 // - the equality test compares code units, folding ASCII letters for
@@ -71,8 +77,11 @@ GWSTATUS text_case_ucs2(char *text, uint32_t bytes, int option);
 // ---- Text into VMBCS for messages ----------------------------------------
 
 // Both append functions may throw std::bad_alloc from the string; callers
-// that build text this way catch it once around the whole job.  They pass
-// bytes through unchanged until the character services are bound.
+// that build text this way catch it once around the whole job.  A message
+// must not fail on text the stand-in cannot translate, so until the
+// character services are bound 8-bit text passes through unchanged (exact
+// for 7-bit text) and UCS-2 text goes through the translation above, its
+// untranslatable characters shown as '?'.
 
 // Text format of IBM code page 850, the character set of catalog texts.
 constexpr uint32_t kTextFormatIbm850 = 9;

@@ -98,6 +98,10 @@ TEST(MessageExpand, Tokens) {
         {"a[[GWX(]]b", {}, "ab"},
         {"[[GWX(]]a[[GWX(]]b[[GWI1]][[GWX)]][[GWX)]]c", {{3}}, "c"},
         {"[[GWX(]]a[[GWI1]][[GWX(]]b[[GWX)]][[GWX)]]c", {{3}}, "a3c"},
+        // A tail begun inside a group that is cut lies past the end: nothing
+        // more is cut, and the output never grows.
+        {"a[[GWX(]]b[[GWX]]c[[GWX)]]", {}, "a"},
+        {"a[[GWX(]]b[[GWX(]]c[[GWX]]d[[GWX)]][[GWX)]]", {}, "a"},
         // Levels beyond six are counted but not tracked: a value at level 7
         // does not keep the (empty) group of level 6 around it.
         {repeat("[[GWX(]][[GWI1]]", 5) + "[[GWX(]][[GWX(]][[GWS1]][[GWX)]][[GWX)]]" +
@@ -112,6 +116,32 @@ TEST(MessageExpand, Tokens) {
         std::string out = "=";
         EXPECT_EQ(gw::message_expand(c.templ, b.report, out), 0u);
         EXPECT_EQ(out, std::string("=") + c.expected) << c.templ;
+    }
+}
+
+// Stream arguments come into the message as VMBCS text; text the stand-in
+// translation cannot take is shown, not refused.
+TEST(MessageExpand, StreamArgumentsInOtherFormats) {
+    const struct {
+        uint32_t format;
+        std::string bytes;
+        const char *expected;
+    } cases[] = {
+        {GWSTREAMFMT_UNICODE, std::string("o\0k\0", 4), "<ok>"},
+        {GWSTREAMFMT_UNICODE, std::string("\xe9\0!\0", 4), "<?!>"},
+        {GWSTREAMFMT_NATIVE, "caf\xe9", "<caf\xe9>"},
+        {GWSTREAMFMT_VMBCS, "\x01\xe9", "<\x01\xe9>"},
+    };
+    for (const auto &c : cases) {
+        GWSTREAM text{};
+        ASSERT_EQ(GWStreamSet(&text, c.format, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())),
+                  0u);
+        ReportBuilder b(0);
+        b.report.texts[0] = &text;
+        std::string out;
+        EXPECT_EQ(gw::message_expand("<[[GWS1]]>", b.report, out), 0u);
+        EXPECT_EQ(out, c.expected) << c.format;
+        GWStreamFreeBuffer(&text);
     }
 }
 

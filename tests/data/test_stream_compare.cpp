@@ -41,7 +41,8 @@ TEST_P(StreamCompare, Orders) {
     EXPECT_EQ(result, c.result);
 }
 
-constexpr uint32_t U = GWSTREAMFMT_UNICODE, BLOB = GWSTREAMFMT_BLOB, NC = GWSTREAMF_NOCASE;
+constexpr uint32_t U = GWSTREAMFMT_UNICODE, N = GWSTREAMFMT_NATIVE, BLOB = GWSTREAMFMT_BLOB,
+                   NC = GWSTREAMF_NOCASE;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamCompare,
@@ -52,8 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         Comparison{"NoCaseOnEitherSide", U, ucs2("ABC"), 0, U, ucs2("abc"), NC, 0, 0},
         Comparison{"TextEndsAtItsTerminator", U, ucs2("ab") + std::string(2, '\0') + ucs2("x"), 0,
                    U, ucs2("ab"), 0, 0, 0},
-        Comparison{"TextWaitsForTranslation", GWSTREAMFMT_NATIVE, "a", 0, GWSTREAMFMT_NATIVE, "b", 0,
-                   12327, 0},
+        Comparison{"NativePrefixIsLess", N, "abc", 0, N, "abcd", 0, 0, -1},
+        // Characters, not bytes: byte by byte 'abc' would follow the UCS-2 text.
+        Comparison{"DifferentFormatsByCharacters", N, "abc", 0, U, ucs2("abd"), 0, 0, -1},
+        Comparison{"VmbcsAgainstNative", GWSTREAMFMT_VMBCS, "abd", 0, N, "abc", 0, 0, 1},
+        Comparison{"CaseCountsAcrossFormats", N, "ABC", 0, U, ucs2("abc"), 0, 0, -1},
+        Comparison{"NoCaseOnTheFirstSide", N, "ABC", NC, U, ucs2("abc"), 0, 0, 0},
+        Comparison{"NoCaseOnTheSecondSide", U, ucs2("abc"), 0, N, "ABCD", NC, 0, -1},
+        Comparison{"UntranslatableTextFails", N, "\xe9", 0, N, "b", 0, 12327, 0},
         Comparison{"BlobsByCommonBytesThenLength", BLOB, "ab", 0, BLOB, "abc", 0, 0, -1},
         Comparison{"BytesAreUnsigned", BLOB, "\xff", 0, BLOB, "a", 0, 0, 1},
         Comparison{"BlobAgainstTextByBytes", GWSTREAMFMT_VMBCS, "b", 0, BLOB, "a", 0, 0, 1},

@@ -15,6 +15,7 @@ namespace {
 using streamtest::Stream;
 using streamtest::StreamOps;
 using streamtest::terminated;
+using streamtest::ucs2;
 using streamtest::zero_filled;
 
 constexpr uint32_t kAnsi = 82;
@@ -36,7 +37,8 @@ TEST(StreamConvertUninitialised, OperationsAnswerNotInitialised) {
 
 // Which format words mean the same character set, by level and options:
 // equal resolved formats convert as a plain copy, different text formats
-// need the translation service (12327 until it has tables).
+// need the translation service, which has no tables for the accented
+// letter (12327).
 struct Resolution {
     int level;
     uint32_t from, to, options;
@@ -53,7 +55,7 @@ TEST_P(StreamResolution, ConvertsWhenTheResolvedFormatsAgree) {
     const Resolution &c = GetParam();
     gw::translation_set_level(c.level);
     ASSERT_EQ(gw::translation_level(), c.level);
-    const std::string text = c.from == GWSTREAMFMT_UNICODE ? streamtest::ucs2("abc") : "abc";
+    const std::string text = c.from == GWSTREAMFMT_UNICODE ? ucs2("caf\xe9") : "caf\xe9";
     Stream source(c.from, text), d;
     char *buffer = nullptr;
     uint32_t length = 9;
@@ -81,6 +83,68 @@ INSTANTIATE_TEST_SUITE_P(
         Resolution{0, GWSTREAMFMT_VMBCS, kAnsi, 0, 0},  // level 0: all text native
         Resolution{0, GWSTREAMFMT_VMBCS, kAnsi, GWCONVF_FORCE, 12327},
         Resolution{0, GWSTREAMFMT_UNICODE, GWSTREAMFMT_NATIVE, 0, 12327}));  // UCS-2 stays
+
+// Between ASCII, the native set, VMBCS and UCS-2, 7-bit text translates
+// without tables; other characters and other sets need them.
+struct Translation {
+    const char *name;
+    uint32_t from;
+    std::string text;
+    uint32_t to;
+    GWSTATUS status;
+    std::string result;
+};
+
+void PrintTo(const Translation &t, std::ostream *os) { *os << t.name; }
+
+class StreamTranslation : public StreamOps, public ::testing::WithParamInterface<Translation> {};
+
+TEST_P(StreamTranslation, TranslatesSevenBitText) {
+    const Translation &c = GetParam();
+    Stream source(c.from, c.text), d;
+    EXPECT_EQ(GWStreamConvert(&d.s, &source.s, 0, c.to, nullptr, nullptr), c.status);
+    if (c.status == 0) {
+        EXPECT_EQ(d.bytes(), c.result);
+        EXPECT_TRUE(terminated(d.s));
+    } else {
+        EXPECT_TRUE(zero_filled(d.s));
+    }
+    EXPECT_EQ(source.bytes(), c.text);
+}
+
+const std::string kPrintable = "Tab\t end~\r\n";
+constexpr uint32_t N = GWSTREAMFMT_NATIVE, U = GWSTREAMFMT_UNICODE, V = GWSTREAMFMT_VMBCS;
+
+INSTANTIATE_TEST_SUITE_P(
+    SevenBit, StreamTranslation,
+    ::testing::Values(
+        Translation{"NativeToUnicode", N, kPrintable, U, 0, ucs2(kPrintable)},
+        Translation{"UnicodeToVmbcs", U, ucs2(kPrintable), V, 0, kPrintable},
+        Translation{"AsciiToVmbcs", 31, kPrintable, V, 0, kPrintable},
+        Translation{"VmbcsToNative", V, kPrintable, N, 0, kPrintable},
+        // ASCII controls are ASCII; in VMBCS 0x01 is a group byte.
+        Translation{"AsciiControlToUnicode", N, "\x01", U, 0, std::string("\x01\0", 2)},
+        Translation{"AsciiControlToVmbcs", N, "\x01", V, 12327, ""},
+        Translation{"VmbcsGroupByte", V, "a\x01" "b", U, 12327, ""},
+        Translation{"AccentedToUnicode", N, "caf\xe9", U, 12327, ""},
+        Translation{"AccentedFromUnicode", U, ucs2("caf\xe9"), N, 12327, ""},
+        Translation{"OddUnicodeLength", U, std::string("a\0\x01", 3), N, 12305, ""},
+        Translation{"Utf8NeedsTables", N, "abc", 171, 12327, ""}),
+    [](const ::testing::TestParamInfo<Translation> &info) { return std::string(info.param.name); });
+
+// A limited destination takes whole code units, cut under GWSTREAMF_TRUNCATE.
+TEST_F(StreamOps, ConvertToUnicodeHonoursTheDestinationsLimits) {
+    Stream source(GWSTREAMFMT_NATIVE, "abcdef");
+    Stream cut;
+    ASSERT_EQ(GWStreamCreate(&cut.s, 7, GWSTREAMF_TRUNCATE, GWSTREAMFMT_UNICODE), 0u);
+    ASSERT_EQ(GWStreamConvert(&cut.s, &source.s, GWCONVF_KEEPDEST, GWSTREAMFMT_UNICODE, nullptr, nullptr), 0u);
+    EXPECT_EQ(cut.bytes(), ucs2("abc"));
+    EXPECT_TRUE(terminated(cut.s));
+    Stream strict;
+    ASSERT_EQ(GWStreamCreate(&strict.s, 11, 0, GWSTREAMFMT_UNICODE), 0u);
+    EXPECT_EQ(GWStreamConvert(&strict.s, &source.s, GWCONVF_KEEPDEST, GWSTREAMFMT_UNICODE, nullptr, nullptr), 12801u);
+    EXPECT_EQ(strict.s.length, 0u);
+}
 
 TEST_F(StreamOps, ConvertChecksArgumentsAndTakesANullSourceAsEmpty) {
     Stream source(GWSTREAMFMT_VMBCS, "abc");
@@ -139,7 +203,7 @@ TEST_F(StreamOps, ConvertKeepDestHonoursTheDestinationsOwnLimits) {
 }
 
 TEST_F(StreamOps, ConvertFailureWithoutKeepDestZeroFillsTheDestination) {
-    Stream source(GWSTREAMFMT_VMBCS, "abc");
+    Stream source(GWSTREAMFMT_VMBCS, "ab\xe9");
     Stream d;
     ASSERT_EQ(GWStreamCreate(&d.s, 30, GWSTREAMF_TRUNCATE, GWSTREAMFMT_VMBCS), 0u);
     EXPECT_EQ(GWStreamConvert(&d.s, &source.s, 0, GWSTREAMFMT_UNICODE, nullptr, nullptr), 12327u);
@@ -219,11 +283,11 @@ TEST_F(StreamOps, SetFormatKeepsTheBufferWhenNothingChanges) {
 TEST_F(StreamOps, SetFormatFailureLeavesTheStreamUnchanged) {
     Stream s;
     ASSERT_EQ(GWStreamCreate(&s.s, 0, GWSTREAMF_TRUNCATE, GWSTREAMFMT_VMBCS), 0u);
-    ASSERT_EQ(GWStreamSet(&s.s, GWSTREAMFMT_VMBCS, "vmbcs", 5), 0u);
+    ASSERT_EQ(GWStreamSet(&s.s, GWSTREAMFMT_VMBCS, "vmbc\xe9", 5), 0u);
     const GWSTREAM before = s.s;
     EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_UNICODE), 12327u);
     EXPECT_EQ(std::memcmp(&before, &s.s, sizeof before), 0);
-    EXPECT_EQ(s.bytes(), "vmbcs");
+    EXPECT_EQ(s.bytes(), "vmbc\xe9");
     EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_NUMBERLIST), 12289u);
     EXPECT_EQ(std::memcmp(&before, &s.s, sizeof before), 0);
 }

@@ -59,8 +59,18 @@ TEST_F(StreamOps, AppendHonoursTheDestinationsLimits) {
     EXPECT_EQ(GWStreamAppend(nullptr, &a.s, &b.s), 12808u);
 }
 
+TEST_F(StreamOps, AppendConvertsTheSecondToTheFirstsFormat) {
+    Stream a(GWSTREAMFMT_NATIVE, "abc"), b(GWSTREAMFMT_UNICODE, ucs2("def")), d;
+    ASSERT_EQ(GWStreamAppend(&d.s, &a.s, &b.s), 0u);
+    EXPECT_EQ(d.bytes(), "abcdef");
+    EXPECT_EQ(d.s.format, GWSTREAMFMT_NATIVE);
+    ASSERT_EQ(GWStreamAppend(&b.s, &b.s, &a.s), 0u);  // and the other way round
+    EXPECT_EQ(b.bytes(), ucs2("defabc"));
+    EXPECT_TRUE(terminated(b.s));
+}
+
 TEST_F(StreamOps, AppendWhoseConversionFailsLeavesTheDestination) {
-    Stream a(GWSTREAMFMT_VMBCS, "abc"), b(GWSTREAMFMT_UNICODE, ucs2("def"));
+    Stream a(GWSTREAMFMT_VMBCS, "abc"), b(GWSTREAMFMT_UNICODE, ucs2("d\xe9" "f"));
     Stream d(GWSTREAMFMT_NATIVE, "keep me");
     EXPECT_EQ(GWStreamAppend(&d.s, &a.s, &b.s), 12327u);
     EXPECT_EQ(d.bytes(), "keep me");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "data/stream.h"
@@ -41,12 +42,55 @@ TEST_F(StreamOps, CaseConvertsUnicodeTextAndLeavesBinaryAlone) {
     Stream blob(GWSTREAMFMT_BLOB, "MiXed");
     ASSERT_EQ(GWStreamCase(&blob.s, &blob.s, GWCASE_LOWER, nullptr, nullptr), 0u);
     EXPECT_EQ(blob.bytes(), "MiXed");
+}
 
-    // Other text goes through UCS-2, which waits for translation.
-    Stream native(GWSTREAMFMT_NATIVE, "abc");
-    EXPECT_EQ(GWStreamCase(&d.s, &native.s, GWCASE_UPPER, &buffer, &length), 12327u);
+// Other text goes through UCS-2 and back into its own format.
+TEST_F(StreamOps, CaseConvertsNativeText) {
+    Stream native(GWSTREAMFMT_NATIVE, "MiXed 1"), d;
+    char *buffer = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(GWStreamCase(&d.s, &native.s, GWCASE_LOWER, &buffer, &length), 0u);
+    EXPECT_EQ(d.bytes(), "mixed 1");
+    EXPECT_EQ(d.s.format, GWSTREAMFMT_NATIVE);
+    EXPECT_EQ(buffer, d.s.buffer);
+    EXPECT_EQ(length, 7u);
+    EXPECT_TRUE(terminated(d.s));
+    EXPECT_EQ(native.bytes(), "MiXed 1");
+
+    // Text that cannot be translated: 12327, no outputs, the stream as it was.
+    Stream accented(GWSTREAMFMT_NATIVE, "caf\xe9");
+    const GWSTREAM before = accented.s;
+    EXPECT_EQ(GWStreamCase(&accented.s, &accented.s, GWCASE_UPPER, &buffer, &length), 12327u);
     EXPECT_EQ(buffer, nullptr);
-    EXPECT_EQ(native.bytes(), "abc");
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(std::memcmp(&before, &accented.s, sizeof before), 0);
+    EXPECT_EQ(accented.bytes(), "caf\xe9");
+}
+
+// The UCS-2 form takes twice the bytes: it is not held to the stream's
+// maximum length, the result is.
+TEST_F(StreamOps, CaseOfLimitedTextIsNotCutByItsUnicodeForm) {
+    const uint32_t flagSets[] = {0, GWSTREAMF_TRUNCATE, GWSTREAMF_FIXED | GWSTREAMF_NOCASE};
+    for (const uint32_t flags : flagSets) {
+        SCOPED_TRACE(flags);
+        Stream s;
+        ASSERT_EQ(GWStreamCreate(&s.s, 10, flags, GWSTREAMFMT_NATIVE), 0u);
+        ASSERT_EQ(GWStreamSet(&s.s, GWSTREAMFMT_NATIVE, "abcdefgh", 8), 0u);
+        char *buffer = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(GWStreamCase(&s.s, &s.s, GWCASE_UPPER, &buffer, &length), 0u);
+        EXPECT_EQ(s.bytes(), "ABCDEFGH");
+        EXPECT_EQ(length, 8u);
+        EXPECT_EQ(s.s.maxLength, 10u);
+        EXPECT_EQ(s.s.flags & gw::kStreamPublicMask, flags);
+        EXPECT_EQ(s.s.format, GWSTREAMFMT_NATIVE);
+        EXPECT_TRUE(terminated(s.s));
+
+        Stream d;  // a copy first takes the source's limits
+        ASSERT_EQ(GWStreamCase(&d.s, &s.s, GWCASE_LOWER, nullptr, nullptr), 0u);
+        EXPECT_EQ(d.bytes(), "abcdefgh");
+        EXPECT_EQ(d.s.maxLength, 10u);
+    }
 }
 
 // A view of another stream's buffer is converted in a buffer of its own.
@@ -130,9 +174,43 @@ TEST_F(StreamOps, SubstituteEdges) {
     EXPECT_EQ(small.s.length, 0u);
     EXPECT_EQ(small.s.maxLength, 3u);
     EXPECT_EQ(small.s.flags & gw::kStreamPublicMask, GWSTREAMF_NOCASE);
-    Stream native(GWSTREAMFMT_NATIVE, "text"), nativeFrom(GWSTREAMFMT_NATIVE, "t");
+    Stream native(GWSTREAMFMT_NATIVE, "t\xe9xt"), nativeFrom(GWSTREAMFMT_NATIVE, "t");
     EXPECT_EQ(GWStreamSubstitute(&d.s, &native.s, &nativeFrom.s, nullptr), 12327u);
     EXPECT_EQ(d.s.length, 0u);
+    EXPECT_EQ(native.bytes(), "t\xe9xt");
+}
+
+// Text in another format is worked on in UCS-2 and comes back in its own
+// format; the operands may come in different formats.
+TEST_F(StreamOps, SubstituteNativeText) {
+    struct Case {
+        uint32_t fromFormat;
+        std::string from;
+        uint32_t toFormat;
+        std::string to;
+        std::string result;
+    };
+    const Case cases[] = {
+        {GWSTREAMFMT_NATIVE, "aa", GWSTREAMFMT_NATIVE, "b", "ba"},
+        {GWSTREAMFMT_UNICODE, ucs2("aa"), GWSTREAMFMT_VMBCS, "xyz", "xyza"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        Stream s(GWSTREAMFMT_NATIVE, "aaa"), from(c.fromFormat, c.from), to(c.toFormat, c.to), d;
+        ASSERT_EQ(GWStreamSubstitute(&d.s, &s.s, &from.s, &to.s), 0u);
+        EXPECT_EQ(d.bytes(), c.result);
+        EXPECT_EQ(d.s.format, GWSTREAMFMT_NATIVE);
+        EXPECT_TRUE(terminated(d.s));
+    }
+
+    // A source whose UCS-2 form exceeds its maximum length.
+    Stream limited;
+    ASSERT_EQ(GWStreamCreate(&limited.s, 4, 0, GWSTREAMFMT_NATIVE), 0u);
+    ASSERT_EQ(GWStreamSet(&limited.s, GWSTREAMFMT_NATIVE, "abab", 4), 0u);
+    Stream from(GWSTREAMFMT_NATIVE, "b"), to(GWSTREAMFMT_NATIVE, "c");
+    ASSERT_EQ(GWStreamSubstitute(&limited.s, &limited.s, &from.s, &to.s), 0u);
+    EXPECT_EQ(limited.bytes(), "acac");
+    EXPECT_EQ(limited.s.maxLength, 4u);
 }
 
 }  // namespace
