@@ -3,12 +3,15 @@
 // waiters sleep on it with a futex: nothing about a waiter is recorded in
 // the event, so a waiter that dies cannot leave it unusable, as it can a
 // process-shared condition variable.
+#include "plat/event.h"
+
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 #include "core/codes.h"
 #include "plat/named_object.h"
@@ -35,17 +38,9 @@ bool init_event(void *payload, void *context) {
     return true;
 }
 
-// Without a shared futex flag the kernel keys the wait by the page, so it
-// meets wakers in every process that maps the event.
-long futex(uint32_t *word, int operation, uint32_t value) {
-    return syscall(SYS_futex, word, operation, value, nullptr, nullptr, 0);
-}
-
 bool wait_signalled(EventState *state, bool wait) {
     while (__atomic_load_n(&state->signalled, __ATOMIC_ACQUIRE) == 0) {
-        if (!wait) return false;
-        if (futex(&state->signalled, FUTEX_WAIT, 0) != 0 && errno != EAGAIN && errno != EINTR)
-            return false;
+        if (!wait || !word_wait(&state->signalled, 0, -1)) return false;
     }
     return true;
 }
@@ -56,6 +51,19 @@ void clear(GWEVENT *event) {
 }
 
 }  // namespace
+
+// Without a private futex flag the kernel keys the wait by the page, so it
+// meets wakers in every process that maps the word.
+bool word_wait(uint32_t *word, uint32_t seen, int timeoutMs) {
+    timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    if (syscall(SYS_futex, word, FUTEX_WAIT, seen, timeoutMs < 0 ? nullptr : &limit, nullptr, 0) ==
+        0)
+        return true;
+    return errno == EAGAIN || errno == EINTR || errno == ETIMEDOUT;
+}
+
+void word_wake(uint32_t *word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+
 }  // namespace gw
 
 using namespace gw;
@@ -93,7 +101,7 @@ GWAPI int GWProcEventSignal(GWEVENT *event) {
     EventState *state = state_of(event);
     if (!state) return 0;
     __atomic_store_n(&state->signalled, 1u, __ATOMIC_RELEASE);
-    futex(&state->signalled, FUTEX_WAKE, INT_MAX);
+    word_wake(&state->signalled);
     return 1;
 }
 

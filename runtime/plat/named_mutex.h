@@ -11,6 +11,10 @@ namespace gw {
 struct RWCounts {
     int32_t readers;  // -1 while a writer holds the lock
     int32_t waitingWriters;
+    int32_t waitingReaders;
+    // Changed by every step that may let waiters go on; waiters sleep on it
+    // (see event.h), so they need nothing that other objects could share.
+    uint32_t wakes;
 };
 
 // The read/write lock counts beside the mutex; null for a record without one.

@@ -112,19 +112,6 @@ SegmentHeader *map_published(int fd, size_t size) {
     return header;
 }
 
-// A closer that ended between marking its segment dead and removing the name
-// leaves the name behind; remove it when it still names this very segment.
-// Only holders of the dead segment's guard get here, one at a time.
-void remove_dead_name(int fd, const char *name) {
-    const int named = shm_open(name, O_RDONLY, 0);
-    if (named < 0) return;
-    struct stat mine, current;
-    if (fstat(fd, &mine) == 0 && fstat(named, &current) == 0 && mine.st_dev == current.st_dev &&
-        mine.st_ino == current.st_ino)
-        shm_unlink(name);
-    close(named);
-}
-
 enum class Join { Joined, Missing, Retry, Failed };
 
 // Maps the existing segment of the name and takes a reference.
@@ -135,7 +122,9 @@ Join join(const char *name, size_t size, SegmentHeader **out) {
     SegmentHeader *header = map_published(fd, size);
     if (header && shared_mutex_lock(&header->guard, true) != SharedLock::Failed) {
         if (header->dead) {
-            remove_dead_name(fd, name);
+            // Its closer ended between marking it dead and removing the
+            // name, or the name is gone already (or names a newer segment).
+            remove_name_if_same(fd, name);
             result = Join::Retry;
         } else {
             ++header->refs;
@@ -238,6 +227,16 @@ bool segment_name(const char *kind, const char *text, uint32_t number, SegmentNa
     } catch (...) {
         return false;
     }
+}
+
+void remove_name_if_same(int fd, const char *name) noexcept {
+    const int named = shm_open(name, O_RDONLY, 0);
+    if (named < 0) return;
+    struct stat mine, current;
+    if (fstat(fd, &mine) == 0 && fstat(named, &current) == 0 && mine.st_dev == current.st_dev &&
+        mine.st_ino == current.st_ino)
+        shm_unlink(name);
+    close(named);
 }
 
 SharedObject *shared_object_create(const SegmentName &name, size_t payloadSize, SharedInit init,

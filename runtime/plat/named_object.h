@@ -47,4 +47,11 @@ void *shared_object_payload(const SharedObject *object) noexcept;
 // inherited only unmaps: the reference belongs to the process that took it.
 void shared_object_close(SharedObject *object) noexcept;
 
+// Removes the name (a POSIX shared memory name) when it still names the
+// segment open as `fd`.  For a segment found on its way out whose closer
+// ended before it removed the name: only safe for a caller that holds the
+// lock under which closers remove the name, so nobody else can meanwhile
+// have removed it and given it to a new segment.
+void remove_name_if_same(int fd, const char *name) noexcept;
+
 }  // namespace gw

@@ -1,13 +1,21 @@
 // Read/write locks between processes: a named mutex (name, number) guards
-// the counts, which live beside it in its shared segment; the readers event
-// (number + 1) and the writer event (number + 2) tell waiters when to look
-// again.  A waiter resets its event under the mutex before it waits, and
-// every step that may let waiters go on signals under the mutex, so a
-// waiter sleeps until there is something to see instead of polling.
+// the counts, which live beside it in its shared segment, with the readers
+// event (number + 1) and the writer event (number + 2).
+//
+// The events are signalled when readers or a writer may go on and never
+// reset.  Waiters do not sleep on them: lock n's writer event is lock
+// n + 1's readers event, and a waiter of one lock resetting it could take
+// a wake-up meant for a waiter of the other.  Instead a waiter notes the
+// lock's wake sequence under the mutex and sleeps until it changes (every
+// step that may let waiters go on changes it under the mutex), for at most
+// kRecheckMs, and then looks at the counts again.  No wake-up can be lost,
+// whatever else shares the names, and a waker that ends between changing
+// the sequence and waking costs a waiter at most kRecheckMs.
 // The record's counts mirror the shared ones as of the caller's last step.
 #include <cstring>
 
 #include "core/codes.h"
+#include "plat/event.h"
 #include "plat/named_mutex.h"
 
 namespace gw {
@@ -22,11 +30,24 @@ void close_parts(GWRWLOCK *lock) {
     clear(lock);
 }
 
-// Waits for the event with the mutex released; the caller holds the mutex
-// and has seen that it must wait.
-void wait_for(GWRWLOCK *lock, GWEVENT *event) {
-    GWProcEventReset(event);
-    GWProcEventWait(&lock->mutex, event, 1);
+constexpr int kRecheckMs = 10;  // longest sleep before a waiter looks again
+
+// Sleeps with the mutex released until a step may have let the caller go
+// on, or for at most kRecheckMs; the caller holds the mutex, has seen that
+// it must wait and looks at the counts again afterwards.
+void wait_for_step(GWRWLOCK *lock, RWCounts &counts) {
+    const uint32_t seen = counts.wakes;
+    GWProcMutexRelease(&lock->mutex);
+    word_wait(&counts.wakes, seen, kRecheckMs);
+    GWProcMutexRequest(&lock->mutex, 1);
+}
+
+// Lets the waiters look again; the caller holds the mutex.  The event is
+// signalled for whoever else watches it.
+void let_waiters_on(RWCounts &counts, GWEVENT *event) {
+    GWProcEventSignal(event);
+    __atomic_store_n(&counts.wakes, counts.wakes + 1, __ATOMIC_RELAXED);
+    if (counts.waitingReaders > 0 || counts.waitingWriters > 0) word_wake(&counts.wakes);
 }
 
 // Runs one step under the lock's mutex; the step answers whether it was a
@@ -81,7 +102,11 @@ GWAPI GWSTATUS GWProcRWOpen(GWRWLOCK *creator, const char *name, uint32_t number
 
 GWAPI int GWProcRWWaitToRead(GWRWLOCK *lock) {
     return locked(lock, [lock](RWCounts &counts) {
-        while (counts.readers < 0 || counts.waitingWriters > 0) wait_for(lock, &lock->readersEvent);
+        while (counts.readers < 0 || counts.waitingWriters > 0) {
+            ++counts.waitingReaders;
+            wait_for_step(lock, counts);
+            --counts.waitingReaders;
+        }
         ++counts.readers;
         return true;
     });
@@ -91,7 +116,7 @@ GWAPI int GWProcRWWaitToWrite(GWRWLOCK *lock) {
     return locked(lock, [lock](RWCounts &counts) {
         while (counts.readers != 0) {
             ++counts.waitingWriters;
-            wait_for(lock, &lock->writerEvent);
+            wait_for_step(lock, counts);
             --counts.waitingWriters;
         }
         counts.readers = -1;
@@ -103,7 +128,7 @@ GWAPI int GWProcRWDoneReading(GWRWLOCK *lock) {
     return locked(lock, [lock](RWCounts &counts) {
         if (counts.readers <= 0) return false;  // not reading: leave the counts alone
         if (--counts.readers == 0 && counts.waitingWriters > 0)
-            GWProcEventSignal(&lock->writerEvent);
+            let_waiters_on(counts, &lock->writerEvent);
         return true;
     });
 }
@@ -112,7 +137,8 @@ GWAPI int GWProcRWDoneWriting(GWRWLOCK *lock) {
     return locked(lock, [lock](RWCounts &counts) {
         if (counts.readers != -1) return false;  // not writing: leave the counts alone
         counts.readers = 0;
-        GWProcEventSignal(counts.waitingWriters > 0 ? &lock->writerEvent : &lock->readersEvent);
+        let_waiters_on(counts,
+                       counts.waitingWriters > 0 ? &lock->writerEvent : &lock->readersEvent);
         return true;
     });
 }

@@ -9,11 +9,15 @@
 //
 // Who creates an object is decided by O_CREAT|O_EXCL.  The creator sizes and
 // commits it, fills the header and sets `ready` last; everybody else waits
-// for that flag before touching the count.  A count that has dropped to 0
-// marks an object on its way out: it is never counted up again, and a
-// creator or opener that meets one starts over.  Because the name of such an
-// object stays taken until its last holder removes it, that removal can only
-// ever hit this object.
+// for that flag before touching the count.  The count is kept under a robust
+// mutex in the header, and the holder that takes it to 0 removes the name
+// before it lets the mutex go.  A count of 0 marks an object on its way out:
+// it is never counted up again, and a creator or opener that meets one
+// starts over.  Such an object whose name is still there under the mutex
+// lost its last holder between counting down and removing the name, so the
+// one who meets it removes the name in its stead; the name cannot have
+// passed to a newer object meanwhile, as only a holder of the mutex removes
+// it.
 #include "plat/shared_memory.h"
 
 #include <errno.h>
@@ -23,13 +27,15 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 
 #include "core/codes.h"
+#include "plat/named_object.h"
 #include "plat/object_name.h"
+#include "plat/shared_mutex.h"
 
 namespace gw {
 namespace {
@@ -40,24 +46,43 @@ constexpr int kStartOverLimit = 100;     // objects met on their way out, in a r
 constexpr mode_t kObjectMode = 0600;     // the user's own processes
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free,
-              "the header's counters are shared between processes");
+              "the header's ready flag is shared between processes");
 
-struct SegmentHeader {
-    uint32_t magic;
-    uint32_t size;                   // the creator's size, in bytes after the header
-    std::atomic<uint32_t> ready;     // set last by the creator
-    std::atomic<uint32_t> holders;   // records holding the object; 0 = on its way out
-};
+size_t page_size() {
+    static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
 
-// What a record's handle points to; private to the process.
+// Takes one holder off; the one taking the last removes the name.
+void let_go(ShmemHeader *header, const std::string &path) {
+    if (shared_mutex_lock(&header->guard, true) == SharedLock::Failed) return;
+    if (header->holders > 0 && --header->holders == 0) shm_unlink(path.c_str());
+    pthread_mutex_unlock(&header->guard);
+}
+
+// What a record's handle points to; private to the process.  It owns the
+// descriptor, the header mapping with the hold counted there, and the view:
+// whatever it has is given back when it goes.
 struct ShmHandle {
-    int fd;
-    SegmentHeader *header;
-    void *view;       // the caller's bytes, once mapped
-    uint32_t size;
-    uint32_t serial;  // also in the record's reserved word
-    pid_t owner;      // a forked copy is no holder of its own
+    int fd = -1;
+    ShmemHeader *header = nullptr;  // mapped and counted among the holders
+    void *view = nullptr;           // the caller's bytes, once mapped
+    uint32_t size = 0;
+    uint32_t serial = 0;  // also in the record's reserved word
+    pid_t owner = 0;      // a forked copy is no holder of its own
     std::string path;
+
+    ShmHandle() = default;
+    ShmHandle(const ShmHandle &) = delete;
+    ShmHandle &operator=(const ShmHandle &) = delete;
+    ~ShmHandle() {
+        if (view) munmap(view, size);
+        if (header) {
+            if (owner == getpid()) let_go(header, path);
+            munmap(header, page_size());
+        }
+        if (fd >= 0) close(fd);
+    }
 };
 
 // Live handles: a record whose handle is not here (a stale copy, a forged
@@ -65,11 +90,6 @@ struct ShmHandle {
 std::mutex g_liveLock;
 std::unordered_set<ShmHandle *> g_live;
 uint32_t g_serial = 0;
-
-size_t page_size() {
-    static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-}
 
 template <typename Pred>
 bool poll_until(Pred done) {
@@ -81,105 +101,107 @@ bool poll_until(Pred done) {
     return done();
 }
 
-void *map_header(int fd) {
+ShmemHeader *map_header(int fd) {
     void *p = mmap(nullptr, page_size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-
-// Takes one holder off; the one taking the last removes the name.
-void let_go(SegmentHeader *header, const std::string &path) {
-    uint32_t count = header->holders.load();
-    while (count > 0 && !header->holders.compare_exchange_weak(count, count - 1)) {
-    }
-    if (count == 1) shm_unlink(path.c_str());
+    return p == MAP_FAILED ? nullptr : static_cast<ShmemHeader *>(p);
 }
 
 enum class Attach { Attached, Gone, TooSmall, Failed };
 
-// Joins the holders of an object somebody else created.
-Attach attach(int fd, uint32_t size, SegmentHeader *&header) {
+// Joins the holders of an object somebody else created: the handle's
+// descriptor is open on it; its header is set when this answers Attached.
+Attach attach(ShmHandle &handle) {
     const off_t page = static_cast<off_t>(page_size());
     struct stat st;
-    if (!poll_until([&] { return fstat(fd, &st) == 0 && st.st_size >= page; }))
+    if (!poll_until([&] { return fstat(handle.fd, &st) == 0 && st.st_size >= page; }))
         return Attach::Failed;
-    auto *h = static_cast<SegmentHeader *>(map_header(fd));
+    ShmemHeader *h = map_header(handle.fd);
     if (!h) return Attach::Failed;
     Attach result = Attach::Failed;
     if (poll_until([&] { return h->ready.load(std::memory_order_acquire) != 0; }) &&
-        h->magic == kMagic && fstat(fd, &st) == 0 &&
+        h->magic == kMagic && fstat(handle.fd, &st) == 0 &&
         st.st_size >= page + static_cast<off_t>(h->size)) {
-        if (size > h->size) {
+        if (handle.size > h->size) {
             result = Attach::TooSmall;  // never map past the object's end
-        } else {
-            uint32_t count = h->holders.load();
-            while (count > 0 && !h->holders.compare_exchange_weak(count, count + 1)) {
+        } else if (shared_mutex_lock(&h->guard, true) != SharedLock::Failed) {
+            if (h->holders == 0) {
+                // On its way out; if its last holder ended before removing
+                // the name, remove it in its stead.
+                remove_name_if_same(handle.fd, handle.path.c_str());
+                result = Attach::Gone;
+            } else {
+                ++h->holders;
+                result = Attach::Attached;
             }
-            result = count == 0 ? Attach::Gone : Attach::Attached;
+            pthread_mutex_unlock(&h->guard);
         }
     }
     if (result != Attach::Attached) {
         munmap(h, page_size());
         return result;
     }
-    header = h;
+    handle.header = h;
     return result;
 }
 
-// Sizes, commits and initialises a freshly created object; false (with the
-// name removed again) when it cannot be.  An opener that already waits for
-// such an object gives up when `ready` does not come.
-bool initialise(int fd, uint32_t size, const std::string &path, SegmentHeader *&header) {
-    const off_t total = static_cast<off_t>(page_size()) + size;
-    bool ok = ftruncate(fd, total) == 0;
+// Sizes, commits and initialises the object just created on the handle's
+// descriptor; false (with the name removed again) when it cannot be.  An
+// opener that already waits for such an object gives up when `ready` does
+// not come.
+bool initialise(ShmHandle &handle) {
+    const off_t total = static_cast<off_t>(page_size()) + handle.size;
+    bool ok = ftruncate(handle.fd, total) == 0;
     if (ok) {
         // Commit the pages now, so running out of room fails here instead of
         // as a fault on first touch.  Not every file system can.
-        int rc = posix_fallocate(fd, 0, total);
+        int rc = posix_fallocate(handle.fd, 0, total);
         ok = rc == 0 || rc == EOPNOTSUPP || rc == EINVAL;
     }
-    auto *h = ok ? static_cast<SegmentHeader *>(map_header(fd)) : nullptr;
+    ShmemHeader *h = ok ? map_header(handle.fd) : nullptr;
+    if (h && !shared_mutex_init(&h->guard, false)) {
+        munmap(h, page_size());
+        h = nullptr;
+    }
     if (!h) {
-        shm_unlink(path.c_str());
+        shm_unlink(handle.path.c_str());
         return false;
     }
     h->magic = kMagic;
-    h->size = size;
-    h->holders.store(1, std::memory_order_relaxed);  // the page starts zeroed
+    h->size = handle.size;
+    h->holders = 1;  // the page starts zeroed
     h->ready.store(1, std::memory_order_release);
-    header = h;
+    handle.header = h;
     return true;
 }
 
-void fill_record(GWSHMEM *memory, int fd, SegmentHeader *header, uint32_t size,
-                 const std::string &path) {
-    auto *h = new ShmHandle{fd, header, nullptr, size, 0, getpid(), path};
-    {
-        std::lock_guard<std::mutex> lock(g_liveLock);
-        h->serial = ++g_serial;
-        g_live.insert(h);
-    }
-    memory->handle = h;
-    memory->size = size;
-    memory->address = nullptr;
-    memory->reserved = h->serial;
-}
-
-// The record's handle when it is live; call with g_liveLock held.
-ShmHandle *live_handle(const GWSHMEM *memory) {
-    auto *h = static_cast<ShmHandle *>(memory->handle);
-    if (!h || g_live.count(h) == 0 || h->serial != memory->reserved) return nullptr;
-    return h;
-}
-
-void release(ShmHandle *h) {
-    if (h->view) munmap(h->view, h->size);
-    if (h->owner == getpid()) let_go(h->header, h->path);
-    munmap(h->header, page_size());
-    close(h->fd);
-    delete h;
-}
-
 enum class Mode { Create, Open };
+enum class Outcome { Created, Existed, Failed };
+
+// Creates or joins the object named by the handle's path, leaving the
+// handle holding it.
+Outcome take_hold(Mode mode, ShmHandle &handle) {
+    const char *path = handle.path.c_str();
+    for (int round = 0; round < kStartOverLimit; ++round) {
+        if (mode == Mode::Create) {
+            handle.fd = shm_open(path, O_RDWR | O_CREAT | O_EXCL, kObjectMode);
+            if (handle.fd >= 0) return initialise(handle) ? Outcome::Created : Outcome::Failed;
+            if (errno != EEXIST) return Outcome::Failed;
+        }
+        handle.fd = shm_open(path, O_RDWR, 0);
+        if (handle.fd < 0) {
+            if (errno == ENOENT && mode == Mode::Create) continue;  // just went away
+            return Outcome::Failed;
+        }
+        const Attach result = attach(handle);
+        if (result == Attach::Attached) return Outcome::Existed;
+        if (result != Attach::Gone) return Outcome::Failed;
+        close(handle.fd);
+        handle.fd = -1;
+        struct timespec pause = {0, 1000000};  // let its last holder remove the name
+        nanosleep(&pause, nullptr);
+    }
+    return Outcome::Failed;
+}
 
 // Create and Open share everything but who may create and the codes.
 GWSTATUS get_object(Mode mode, uint32_t size, const char *text, uint32_t number,
@@ -190,39 +212,31 @@ GWSTATUS get_object(Mode mode, uint32_t size, const char *text, uint32_t number,
     std::string name;
     if (!object_name(text, number, kShmemNameMax, name)) return GWE_SHMEM_CREATE;
     if (name.empty()) return failure;
-    const std::string path = shmem_object_path(name);
 
-    for (int round = 0; round < kStartOverLimit; ++round) {
-        if (mode == Mode::Create) {
-            int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, kObjectMode);
-            if (fd >= 0) {
-                SegmentHeader *header = nullptr;
-                if (!initialise(fd, size, path, header)) {
-                    close(fd);
-                    return failure;
-                }
-                fill_record(memory, fd, header, size, path);
-                return GW_OK;
-            }
-            if (errno != EEXIST) return failure;
-        }
-        int fd = shm_open(path.c_str(), O_RDWR, 0);
-        if (fd < 0) {
-            if (errno == ENOENT && mode == Mode::Create) continue;  // just went away
-            return failure;
-        }
-        SegmentHeader *header = nullptr;
-        Attach result = attach(fd, size, header);
-        if (result == Attach::Attached) {
-            fill_record(memory, fd, header, size, path);
-            return mode == Mode::Create ? GWE_SHMEM_EXISTS : GW_OK;
-        }
-        close(fd);
-        if (result != Attach::Gone) return failure;
-        struct timespec pause = {0, 1000000};  // let its last holder remove the name
-        nanosleep(&pause, nullptr);
+    // Everything that can fail for want of memory comes before or after the
+    // hold is taken, while the handle gives it back should it go.
+    auto handle = std::make_unique<ShmHandle>();
+    handle->path = shmem_object_path(name);
+    handle->size = size;
+    handle->owner = getpid();
+    const Outcome outcome = take_hold(mode, *handle);
+    if (outcome == Outcome::Failed) return failure;
+    {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        g_live.insert(handle.get());
+        handle->serial = ++g_serial;
     }
-    return failure;
+    memory->size = size;
+    memory->reserved = handle->serial;
+    memory->handle = handle.release();
+    return mode == Mode::Create && outcome == Outcome::Existed ? GWE_SHMEM_EXISTS : GW_OK;
+}
+
+// The record's handle when it is live; call with g_liveLock held.
+ShmHandle *live_handle(const GWSHMEM *memory) {
+    auto *h = static_cast<ShmHandle *>(memory->handle);
+    if (!h || g_live.count(h) == 0 || h->serial != memory->reserved) return nullptr;
+    return h;
 }
 
 }  // namespace
@@ -249,57 +263,79 @@ using namespace gw;
 
 extern "C" {
 
+// Nothing thrown inside (for want of memory) may cross into the caller.
+
 GWAPI GWSTATUS GWProcShmemCreate(uint32_t size, const char *name, uint32_t number,
                                  GWSHMEM *memory) {
-    return get_object(Mode::Create, size, name, number, memory);
+    try {
+        return get_object(Mode::Create, size, name, number, memory);
+    } catch (...) {
+        return GWE_SHMEM_CREATE;  // the record is cleared and nothing is held
+    }
 }
 
 GWAPI GWSTATUS GWProcShmemOpen(uint32_t size, const char *name, uint32_t number,
                                GWSHMEM *memory) {
-    return get_object(Mode::Open, size, name, number, memory);
+    try {
+        return get_object(Mode::Open, size, name, number, memory);
+    } catch (...) {
+        return GWE_SHMEM_OPEN;
+    }
 }
 
 GWAPI void *GWProcShmemMap(int access, int share, void *, GWSHMEM *memory) {
     if (!memory || access == 0 || share == 0) return nullptr;
-    std::lock_guard<std::mutex> lock(g_liveLock);
-    ShmHandle *h = live_handle(memory);
-    if (!h) return nullptr;
-    if (!h->view) {
-        void *p = mmap(nullptr, h->size, PROT_READ | PROT_WRITE, MAP_SHARED, h->fd,
-                       static_cast<off_t>(page_size()));
-        if (p == MAP_FAILED) return nullptr;
-        h->view = p;
+    try {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        ShmHandle *h = live_handle(memory);
+        if (!h) return nullptr;
+        if (!h->view) {
+            void *p = mmap(nullptr, h->size, PROT_READ | PROT_WRITE, MAP_SHARED, h->fd,
+                           static_cast<off_t>(page_size()));
+            if (p == MAP_FAILED) return nullptr;
+            h->view = p;
+        }
+        memory->address = h->view;
+        return h->view;
+    } catch (...) {
+        return nullptr;
     }
-    memory->address = h->view;
-    return h->view;
 }
 
 GWAPI GWSTATUS GWProcShmemUnmap(GWSHMEM *memory) {
     if (!memory) return GWE_SHMEM_DESTROY;
-    ShmHandle *h = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_liveLock);
-        h = live_handle(memory);
-        if (h && !h->view) return GW_OK;  // open but not mapped: nothing to undo
-        if (h) g_live.erase(h);
+    try {
+        ShmHandle *h = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_liveLock);
+            h = live_handle(memory);
+            if (h && !h->view) return GW_OK;  // open but not mapped: nothing to undo
+            if (h) g_live.erase(h);
+        }
+        delete h;
+        memory->handle = nullptr;
+        memory->address = nullptr;
+        return GW_OK;
+    } catch (...) {
+        return GWE_SHMEM_DESTROY;
     }
-    if (h) release(h);
-    memory->handle = nullptr;
-    memory->address = nullptr;
-    return GW_OK;
 }
 
 GWAPI GWSTATUS GWProcShmemDestroy(GWSHMEM *memory) {
     if (!memory) return GWE_SHMEM_DESTROY;
-    ShmHandle *h = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_liveLock);
-        h = live_handle(memory);
-        if (h) g_live.erase(h);
+    try {
+        ShmHandle *h = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_liveLock);
+            h = live_handle(memory);
+            if (h) g_live.erase(h);
+        }
+        delete h;
+        std::memset(memory, 0, sizeof *memory);
+        return GW_OK;
+    } catch (...) {
+        return GWE_SHMEM_DESTROY;
     }
-    if (h) release(h);
-    std::memset(memory, 0, sizeof *memory);
-    return GW_OK;
 }
 
 GWAPI uint32_t GWProcShmemGetSize(const GWSHMEM *memory) {

@@ -2,9 +2,14 @@
 #include <netdb.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "core/codes.h"
+#include "gwapi.h"
 #include "plat/services_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -29,6 +34,40 @@ TEST(IpcServices, OverrideFileGivesTheChannelPorts) {
         EXPECT_EQ(gw::ipc_service_port("GWCSMP"), c.rorez) << c.file;
         EXPECT_EQ(gw::ipc_service_port("GWSNMP_PIPE"), c.snmp) << c.file;
     }
+}
+
+TEST(IpcServices, OverlongLinesAreSkippedAndReadingStopsAfterOneMiB) {
+    const std::string entry = "gw_rorez 47001/tcp";
+    struct Case {
+        std::string file;
+        uint16_t rorez;
+    } cases[] = {
+        {std::string(1024 - entry.size(), ' ') + entry + "\n", 47001},  // 1024 bytes: read
+        {std::string(1025 - entry.size(), ' ') + entry + "\n", 0},      // 1025 bytes: skipped
+        {std::string(5000, 'x') + "\n" + entry + "\n", 47001},         // the next line counts
+        {"gw_snmp 47002/tcp\n" + entry, 47001},  // a last line without a newline counts
+        {std::string((1 << 20) - entry.size() - 1, '\n') + entry + "\n", 47001},
+        {std::string(1 << 20, '\n') + entry + "\n", 0},  // beyond the first MiB
+    };
+    gwtest::ServicesFile services;
+    for (const Case &c : cases) {
+        services.write(c.file);
+        EXPECT_EQ(gw::ipc_service_port("GWCSMP"), c.rorez) << c.file.size() << " bytes";
+    }
+}
+
+// /dev/zero is one line without end: the channels answer "no port" at once
+// instead of reading it into memory until the process dies.  A child runs
+// it, so a lookup that never ends fails the test instead of hanging it.
+TEST(IpcServices, EndlessServicesFileMeansNoPort) {
+    gwtest::Child child([] {
+        setenv(gw::kServicesOverrideVariable, "/dev/zero", 1);
+        gw::ipc_services_reset();
+        if (GWIPCStartup() != gw::GWE_IPC_NO_PORT) return 1;
+        if (GWIPCExists("GWCSMP", 0) != 0 || GWIPCOpen("GWSNMP_PIPE", 0) != 0) return 2;
+        return GWIPCCreate("GWCSMP") == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(child.wait(), 0);
 }
 
 TEST(IpcServices, OnlyTheTwoChannelNamesHavePorts) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gwapi.h"
 #include "plat/named_mutex.h"
@@ -26,6 +28,13 @@ protected:
     int waiting_writers() {
         GWProcMutexRequest(&lock.mutex, 1);
         const int count = gw::mutex_rw_counts(&lock.mutex)->waitingWriters;
+        GWProcMutexRelease(&lock.mutex);
+        return count;
+    }
+
+    static int waiting_readers(GWRWLOCK &lock) {
+        GWProcMutexRequest(&lock.mutex, 1);
+        const int count = gw::mutex_rw_counts(&lock.mutex)->waitingReaders;
         GWProcMutexRelease(&lock.mutex);
         return count;
     }
@@ -133,12 +142,77 @@ TEST_F(RWLock, WriterExcludesAReaderInAnotherProcess) {
         return 0;
     });
     toParent.close_sender();  // a child that ends early is seen at once
-    // A reader that has to wait resets the readers event before it sleeps.
-    ASSERT_TRUE(eventually([&] { return GWProcEventWait(nullptr, &lock.readersEvent, 0) == 0; }));
+    ASSERT_TRUE(eventually([&] { return waiting_readers(lock) == 1; }));
     EXPECT_TRUE(toParent.empty());  // still waiting, not reading
     EXPECT_EQ(GWProcRWDoneWriting(&lock), 1);
     EXPECT_EQ(toParent.receive(), 'r');
     EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(waiting_readers(lock), 0);
+}
+
+
+// Lock n uses the events n + 1 and n + 2, so the writer event of lock 4 is
+// the readers event of lock 5.  Waiters of one lock must not swallow the
+// wake-ups meant for the other: here readers of lock 5 keep waking on the
+// event that lock 4's writer waits for, while lock 4 is busy.  Each side
+// runs in its own process, so a lock that stalls fails the test (the child
+// does not end) instead of hanging it.
+TEST_F(RWLock, LocksWithAdjacentNumbersKeepTheirWakeUps) {
+    constexpr int kReaders = 6;
+    constexpr int kRounds = 20000;
+    GWRWLOCK next;
+    ASSERT_EQ(GWProcRWCreate(tag.c_str(), 5, &next), 0u);
+
+    Channel held, done;
+    Child blocked([&] {  // writes lock 5 while its readers wait
+        done.close_sender();
+        GWRWLOCK writer;
+        if (GWProcRWOpen(&next, tag.c_str(), 5, &writer) != 0 || GWProcRWWaitToWrite(&writer) != 1)
+            return 2;
+        std::vector<std::thread> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.emplace_back([&] {
+                GWRWLOCK own;
+                if (GWProcRWOpen(&next, tag.c_str(), 5, &own) != 0) return;
+                if (GWProcRWWaitToRead(&own) == 1) GWProcRWDoneReading(&own);
+                GWProcRWClose(&own);
+            });
+        }
+        held.send('h');
+        const bool released = done.receive() == 'd';
+        GWProcRWDoneWriting(&writer);
+        for (std::thread &reader : readers) reader.join();
+        GWProcRWClose(&writer);
+        return released ? 0 : 3;
+    });
+    held.close_sender();
+    ASSERT_EQ(held.receive(), 'h');
+    ASSERT_TRUE(eventually([&] { return waiting_readers(next) == kReaders; }));
+
+    Child busy([&] {  // a reader and a writer taking turns on lock 4
+        auto rounds = [&](bool write) {
+            GWRWLOCK own;
+            if (!open_own(own)) return false;
+            for (int i = 0; i < kRounds; ++i) {
+                if (write ? GWProcRWWaitToWrite(&own) != 1 || GWProcRWDoneWriting(&own) != 1
+                          : GWProcRWWaitToRead(&own) != 1 || GWProcRWDoneReading(&own) != 1)
+                    return false;
+            }
+            GWProcRWClose(&own);
+            return true;
+        };
+        bool wrote = false;
+        std::thread writer([&] { wrote = rounds(true); });
+        const bool read = rounds(false);
+        writer.join();
+        return read && wrote ? 0 : 2;
+    });
+    EXPECT_EQ(busy.wait(), 0);
+    done.send('d');
+    EXPECT_EQ(blocked.wait(), 0);
+    EXPECT_EQ(waiting_readers(next), 0);
+    EXPECT_EQ(next.readers, 0);
+    GWProcRWClose(&next);
 }
 
 }  // namespace

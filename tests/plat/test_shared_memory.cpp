@@ -1,3 +1,6 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,12 +10,31 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/codes.h"
 #include "plat/shared_memory.h"
 #include "support/child_process.h"
+
+namespace {
+
+// Allocation failures on demand, for this thread: the allocation that many
+// allocations from now fails (0: the next one); -1 for none.  Once it has
+// failed the count stays below 0.
+thread_local long t_failIn = -1;
+
+}  // namespace
+
+// Stands in front of the operator new the process has (the sanitizers' or
+// the standard library's), which still allocates and frees everything.
+void *operator new(std::size_t size) {
+    if (t_failIn >= 0 && t_failIn-- == 0) throw std::bad_alloc();
+    using New = void *(*)(std::size_t);
+    static const New next = reinterpret_cast<New>(dlsym(RTLD_NEXT, "_Znwm"));
+    return next(size);
+}
 
 namespace {
 
@@ -35,6 +57,35 @@ std::string name_of(const char *text) { return text + std::to_string(unique()); 
 
 bool is_clear(const GWSHMEM &m) {
     return !m.handle && m.size == 0 && !m.address && m.reserved == 0;
+}
+
+size_t open_descriptors() {
+    size_t count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+using ShmemFn = GWSTATUS (*)(uint32_t, const char *, uint32_t, GWSHMEM *);
+
+// Leaves the object as a last holder that dies on its way out does: the
+// count taken to 0, the name not yet removed, and the header's lock held by
+// a process that has ended.
+bool abandon_on_its_way_out(const std::string &name) {
+    Child child([&] {
+        const int fd = shm_open(gw::shmem_object_path(name).c_str(), O_RDWR, 0);
+        if (fd < 0) return 1;
+        void *page = mmap(nullptr, static_cast<size_t>(getpagesize()), PROT_READ | PROT_WRITE,
+                          MAP_SHARED, fd, 0);
+        if (page == MAP_FAILED) return 2;
+        auto *header = static_cast<gw::ShmemHeader *>(page);
+        if (pthread_mutex_lock(&header->guard) != 0 || header->holders != 1) return 3;
+        header->holders = 0;
+        return 0;
+    });
+    return child.wait() == 0;
 }
 
 TEST(SharedMemory, BytesTravelBetweenProcessesAndTheObjectLivesWhileHeld) {
@@ -232,6 +283,87 @@ TEST(SharedMemory, NamesCannotLeaveTheNamespace) {
     EXPECT_EQ(access(("/dev/shm/vesko.shm.a%2F" + std::to_string(unique())).c_str(), F_OK), 0);
     ASSERT_EQ(GWProcShmemDestroy(&m), gw::GW_OK);
     EXPECT_FALSE(object_exists(name_of("a/")));
+}
+
+TEST(SharedMemory, NameLeftByALastHolderThatDiedIsTakenBack) {
+    const std::string name = name_of("Sg");
+    struct Case {
+        const char *what;
+        ShmemFn fn;
+        GWSTATUS expected;
+    } cases[] = {
+        {"create", GWProcShmemCreate, gw::GW_OK},        // a new object under the name
+        {"open", GWProcShmemOpen, gw::GWE_SHMEM_OPEN},  // nothing to open any more
+    };
+    for (const Case &c : cases) {
+        GWSHMEM stale;
+        ASSERT_EQ(GWProcShmemCreate(64, "Sg", unique(), &stale), gw::GW_OK) << c.what;
+        auto *old = static_cast<char *>(GWProcShmemMap(1, 1, nullptr, &stale));
+        ASSERT_NE(old, nullptr);
+        std::strcpy(old, "old");
+        ASSERT_TRUE(abandon_on_its_way_out(name)) << c.what;
+
+        GWSHMEM m;
+        EXPECT_EQ(c.fn(64, "Sg", unique(), &m), c.expected) << c.what;
+        const bool created = c.expected == gw::GW_OK;
+        EXPECT_EQ(object_exists(name), created) << c.what;
+        if (created) {
+            auto *fresh = static_cast<char *>(GWProcShmemMap(1, 1, nullptr, &m));
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_STREQ(fresh, "") << c.what;  // not the old bytes
+        }
+        // The old record lets go without taking the new object's name.
+        ASSERT_EQ(GWProcShmemDestroy(&stale), gw::GW_OK);
+        EXPECT_EQ(object_exists(name), created) << c.what;
+        ASSERT_EQ(GWProcShmemDestroy(&m), gw::GW_OK);
+        EXPECT_FALSE(object_exists(name)) << c.what;
+    }
+}
+
+// Each allocation of a create or open fails in turn: the call answers its
+// code instead of throwing, clears the record and holds nothing (no
+// descriptor, no count in the object, no name of its own).
+TEST(SharedMemory, RunningOutOfMemoryLeavesNothingHeld) {
+    const std::string name = name_of("Sh");
+    struct Case {
+        const char *what;
+        ShmemFn fn;
+        bool existing;  // another record holds the object meanwhile
+        GWSTATUS success, failure;
+    } cases[] = {
+        {"create, new", GWProcShmemCreate, false, gw::GW_OK, gw::GWE_SHMEM_CREATE},
+        {"create, existing", GWProcShmemCreate, true, gw::GWE_SHMEM_EXISTS, gw::GWE_SHMEM_CREATE},
+        {"open", GWProcShmemOpen, true, gw::GW_OK, gw::GWE_SHMEM_OPEN},
+    };
+    for (const Case &c : cases) {
+        GWSHMEM first = {};
+        if (c.existing) {
+            ASSERT_EQ(GWProcShmemCreate(64, "Sh", unique(), &first), gw::GW_OK);
+        }
+        const size_t descriptors = open_descriptors();
+        int failures = 0;
+        for (long n = 0;; ++n) {
+            GWSHMEM m;
+            t_failIn = n;
+            const GWSTATUS status = c.fn(64, "Sh", unique(), &m);
+            const bool failed = t_failIn < 0;
+            t_failIn = -1;
+            if (!failed) {
+                EXPECT_EQ(status, c.success) << c.what;
+                EXPECT_EQ(GWProcShmemDestroy(&m), gw::GW_OK) << c.what;
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(status, c.failure) << c.what << ", allocation " << n;
+            EXPECT_TRUE(is_clear(m)) << c.what << ", allocation " << n;
+            EXPECT_EQ(open_descriptors(), descriptors) << c.what << ", allocation " << n;
+            EXPECT_EQ(object_exists(name), c.existing) << c.what << ", allocation " << n;
+        }
+        EXPECT_GT(failures, 0) << c.what;
+        // The first record was the only holder left: the name goes with it.
+        EXPECT_EQ(GWProcShmemDestroy(&first), gw::GW_OK);
+        EXPECT_FALSE(object_exists(name)) << c.what;
+    }
 }
 
 TEST(SharedMemory, MapUnmapAndDestroy) {
