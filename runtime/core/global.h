@@ -48,9 +48,6 @@ struct GlobalState {
     Connection *connections[kConnectionBuckets] = {};
     Lock *connectionTableLock = nullptr;
 
-    // Text translation: 0 disabled, 1 VMBCS only, 2 enabled.
-    std::atomic<int> translationLevel{2};
-
     StatusSlot status;
     GWINT eventError = 0;   // the session's EventError
     GWINT ignoreError = 0;  // the session's IgnoreError
@@ -68,9 +65,6 @@ extern std::atomic<GlobalState *> g_state;
 std::recursive_mutex &lifecycle_mutex();
 
 inline GlobalState *state() { return g_state.load(std::memory_order_acquire); }
-// The answer of the data-model operations that need the runtime: 1546
-// before initialisation, else 0.
-inline GWSTATUS require_initialised() { return state() ? GW_OK : GWE_NOT_INITIALISED; }
 // The state when a session is open, else null.
 inline GlobalState *session() {
     GlobalState *s = state();

@@ -5,6 +5,8 @@
 
 #include "core/codes.h"
 #include "core/global.h"
+#include "data/data_state.h"
+#include "data/translate.h"
 
 using namespace gw;
 
@@ -37,12 +39,18 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
             return rc;
         }
     }
+    // Text translation, then (as those layers arrive) the field and
+    // fieldlist stores and the datetime settings, each undone by the last
+    // GWSystemTerm.
+    const GWSTATUS rc = translation_start();
+    if (rc != GW_OK) {
+        destroy_state(s);
+        return rc;
+    }
+    data_layer_start();
     g_state.store(s, std::memory_order_release);
     LockGuard guard(s->mainLock);
     s->systemRefs = 1;
-    // Text translation, the field and fieldlist stores and the datetime
-    // settings will start here, in that order, each undone by GWSystemTerm,
-    // as those layers arrive.
     return GW_OK;
 }
 
@@ -63,6 +71,8 @@ GWAPI GWSTATUS GWSystemTerm(void) {
         return GW_OK;
     }
     g_state.store(nullptr, std::memory_order_release);
+    data_layer_stop();
+    translation_stop();
     lock_leave(s->mainLock);
     destroy_state(s);
     return GW_OK;

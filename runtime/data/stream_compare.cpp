@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/codes.h"
-#include "core/global.h"
+#include "data/data_state.h"
 #include "data/list_text.h"
 #include "data/stream.h"
 #include "data/stream_convert.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/codes.h"
-#include "core/global.h"
+#include "data/data_state.h"
 #include "data/list_text.h"
 #include "data/stream.h"
 #include "data/translate.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/codes.h"
-#include "core/global.h"
+#include "data/data_state.h"
 #include "data/stream.h"
 #include "data/stream_convert.h"
 #include "data/translate.h"

@@ -3,12 +3,12 @@
 // where no character set tables are needed.
 #include "data/translate.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "core/codes.h"
-#include "core/global.h"
 
 namespace gw {
 namespace {
@@ -114,14 +114,29 @@ void write_route(Route route, const char *source, char *out, uint32_t n) {
 
 }  // namespace
 
-int translation_level() {
-    const GlobalState *s = state();
-    return s ? s->translationLevel.load(std::memory_order_relaxed) : 2;
+namespace {
+
+std::atomic<bool> g_translationStarted{false};
+std::atomic<int> g_translationLevel{2};
+
+}  // namespace
+
+GWSTATUS translation_start() {
+    g_translationLevel.store(2, std::memory_order_relaxed);
+    g_translationStarted.store(true, std::memory_order_release);
+    return GW_OK;
 }
 
+void translation_stop() {
+    g_translationStarted.store(false, std::memory_order_release);
+    g_translationLevel.store(2, std::memory_order_relaxed);
+}
+
+int translation_level() { return g_translationLevel.load(std::memory_order_relaxed); }
+
 void translation_set_level(int level) {
-    GlobalState *s = state();
-    if (s && level >= 0 && level <= 2) s->translationLevel.store(level, std::memory_order_relaxed);
+    if (g_translationStarted.load(std::memory_order_acquire) && level >= 0 && level <= 2)
+        g_translationLevel.store(level, std::memory_order_relaxed);
 }
 
 uint32_t native_format() { return kAsciiFormat; }

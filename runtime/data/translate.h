@@ -34,13 +34,17 @@ namespace gw {
 
 // ---- Translation settings ------------------------------------------------
 
+// Start-up and shut-down, run by system start-up and the last termination.
+// Each start begins at level 2.
+GWSTATUS translation_start();
+void translation_stop();
+
 // Translation level: 0 disabled (all text but UCS-2 is native), 1 VMBCS
-// only, 2 enabled.  Kept in the global state, so each start of the runtime
-// begins at 2.
+// only, 2 enabled.
 int translation_level();
 
 // Sets the level; values other than 0, 1 and 2 are ignored, and so is any
-// call before the runtime is initialised.
+// call while translation is not started.
 void translation_set_level(int level);
 
 // The character set identifier GWSTREAMFMT_NATIVE stands for.

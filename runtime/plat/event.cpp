@@ -1,5 +1,5 @@
 // Manual-reset events, named (between processes) or unnamed (shared with
-// forked children).  The state is one 32-bit word in a shared object and
+// forked children).  The state is one 32-bit word in a segment and
 // waiters sleep on it with a futex: nothing about a waiter is recorded in
 // the event, so a waiter that dies cannot leave it unusable, as it can a
 // process-shared condition variable.
@@ -14,40 +14,31 @@
 #include <ctime>
 
 #include "core/codes.h"
-#include "plat/named_object.h"
+#include "plat/named_segment.h"
+#include "plat/sync_object.h"
 
 namespace gw {
 namespace {
 
-constexpr char kEventKind[] = "evt";
-
 struct EventState {
     uint32_t signalled;  // 1 signalled, 0 reset
 };
-
-SharedObject *object_of(const GWEVENT *event) {
-    return event ? static_cast<SharedObject *>(event->handle) : nullptr;
-}
-
-EventState *state_of(const GWEVENT *event) {
-    return static_cast<EventState *>(shared_object_payload(object_of(event)));
-}
 
 bool init_event(void *payload, void *context) {
     static_cast<EventState *>(payload)->signalled = *static_cast<const bool *>(context) ? 1 : 0;
     return true;
 }
 
+const SyncObjectType kEventType = {kEventSegment, sizeof(EventState), init_event,
+                                   GWE_EVENT_CREATE, GWE_EVENT_OPEN};
+
+EventState *state_of(const SegmentUse &use) { return static_cast<EventState *>(use.payload()); }
+
 bool wait_signalled(EventState *state, bool wait) {
     while (__atomic_load_n(&state->signalled, __ATOMIC_ACQUIRE) == 0) {
         if (!wait || !word_wait(&state->signalled, 0, -1)) return false;
     }
     return true;
-}
-
-void clear(GWEVENT *event) {
-    event->handle = nullptr;
-    event->reserved = 0;
 }
 
 }  // namespace
@@ -73,58 +64,47 @@ extern "C" {
 GWAPI GWSTATUS GWProcEventCreate(const char *name, uint32_t number, int signalled,
                                  GWEVENT *event) {
     if (!event) return GWE_EVENT_CREATE;
-    clear(event);
+    // An existing event is joined in the state it is in.
     bool initial = signalled != 0;
-    if (!name) {
-        event->handle = shared_object_anonymous(sizeof(EventState), init_event, &initial);
-    } else {
-        SegmentName segment;
-        if (!segment_name(kEventKind, name, number, segment)) return GWE_EVENT_CREATE;
-        // An existing event is opened in the state it is in.
-        event->handle =
-            shared_object_create(segment, sizeof(EventState), init_event, &initial, nullptr);
-    }
-    return event->handle ? GW_OK : GWE_EVENT_CREATE;
+    return sync_object_create(kEventType, name, number, &initial, &event->handle,
+                              &event->reserved);
 }
 
 GWAPI GWSTATUS GWProcEventOpen(const char *name, uint32_t number, GWEVENT *event) {
     if (!event) return GWE_EVENT_OPEN;
-    clear(event);
-    if (!name) return GWE_EVENT_OPEN;
-    SegmentName segment;
-    if (!segment_name(kEventKind, name, number, segment)) return GWE_EVENT_CREATE;
-    event->handle = shared_object_open(segment, sizeof(EventState));
-    return event->handle ? GW_OK : GWE_EVENT_OPEN;
+    return sync_object_open(kEventType, name, number, &event->handle, &event->reserved);
 }
 
 GWAPI int GWProcEventSignal(GWEVENT *event) {
-    EventState *state = state_of(event);
-    if (!state) return 0;
-    __atomic_store_n(&state->signalled, 1u, __ATOMIC_RELEASE);
-    word_wake(&state->signalled);
+    if (!event) return 0;
+    SegmentUse use(event->handle, event->reserved);
+    if (!use) return 0;
+    __atomic_store_n(&state_of(use)->signalled, 1u, __ATOMIC_RELEASE);
+    word_wake(&state_of(use)->signalled);
     return 1;
 }
 
 GWAPI int GWProcEventReset(GWEVENT *event) {
-    EventState *state = state_of(event);
-    if (!state) return 0;
-    __atomic_store_n(&state->signalled, 0u, __ATOMIC_RELEASE);
+    if (!event) return 0;
+    SegmentUse use(event->handle, event->reserved);
+    if (!use) return 0;
+    __atomic_store_n(&state_of(use)->signalled, 0u, __ATOMIC_RELEASE);
     return 1;
 }
 
 GWAPI int GWProcEventWait(GWMUTEX *mutex, GWEVENT *event, int wait) {
-    EventState *state = state_of(event);
-    if (!state) return 0;
+    if (!event) return 0;
+    // The event stays mapped while this thread sleeps on it, whoever closes it.
+    SegmentUse use(event->handle, event->reserved);
+    if (!use) return 0;
     if (mutex) GWProcMutexRelease(mutex);
-    const bool signalled = wait_signalled(state, wait != 0);
+    const bool signalled = wait_signalled(state_of(use), wait != 0);
     if (mutex) GWProcMutexRequest(mutex, 1);
     return signalled ? 1 : 0;
 }
 
 GWAPI GWSTATUS GWProcEventClose(GWEVENT *event) {
-    if (!event) return GW_OK;
-    shared_object_close(object_of(event));
-    clear(event);
+    if (event) segment_close(&event->handle, &event->reserved);
     return GW_OK;
 }
 

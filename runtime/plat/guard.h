@@ -5,8 +5,11 @@
 // usually GWE_MEMORY.  The body must hold its resources in objects that
 // release them on unwinding, so that nothing leaks on that path.
 //
-// Thread cancellation unwinds the stack with abi::__forced_unwind; that one
-// is passed on, as swallowing it would end the process.
+// Thread cancellation unwinds the stack with abi::__forced_unwind, an
+// exception with no C++ object and so no type here; that one (and any
+// other foreign unwind) is passed on, as swallowing it would end the
+// process.  It is told apart by its missing type rather than caught by
+// name: a handler for it would bind a reference to no object.
 #pragma once
 
 #include <cxxabi.h>
@@ -19,9 +22,8 @@ template <typename Result, typename Body>
 Result guarded(Result fallback, Body &&body) {
     try {
         return std::forward<Body>(body)();
-    } catch (abi::__forced_unwind &) {
-        throw;
     } catch (...) {
+        if (!abi::__cxa_current_exception_type()) throw;
         return fallback;
     }
 }

@@ -1,7 +1,7 @@
 // Named mutexes: a recursive, robust, process-shared pthread mutex in a
-// named shared object (see named_object.h).  The same segment keeps the
-// counts of a read/write lock built on the mutex, so that every process
-// using the lock sees them and they are always guarded by that mutex.
+// named segment (see named_segment.h).  The same segment keeps the counts
+// of a read/write lock built on the mutex, so that every process using the
+// lock sees them and they are always guarded by that mutex.
 #pragma once
 
 #include "gwapi.h"
@@ -17,7 +17,10 @@ struct RWCounts {
     uint32_t wakes;
 };
 
-// The read/write lock counts beside the mutex; null for a record without one.
+// The read/write lock counts in a mutex's state (the payload of its segment).
+RWCounts *mutex_rw_counts(void *state);
+// The counts of the record's mutex, for a caller that holds the mutex (which
+// keeps the segment in place); null for a record that holds no mutex.
 RWCounts *mutex_rw_counts(const GWMUTEX *mutex);
 
 }  // namespace gw

@@ -17,6 +17,7 @@
 #include "core/codes.h"
 #include "plat/event.h"
 #include "plat/named_mutex.h"
+#include "plat/named_segment.h"
 
 namespace gw {
 namespace {
@@ -54,8 +55,11 @@ void let_waiters_on(RWCounts &counts, GWEVENT *event) {
 // proper use of the lock.  1 when it was, else 0.
 template <typename Step>
 int locked(GWRWLOCK *lock, Step step) {
-    RWCounts *counts = lock ? mutex_rw_counts(&lock->mutex) : nullptr;
-    if (!counts || !GWProcMutexRequest(&lock->mutex, 1)) return 0;
+    if (!lock) return 0;
+    // The counts stay mapped while this thread sleeps on them, whoever closes the lock.
+    SegmentUse use(lock->mutex.handle, lock->mutex.reserved);
+    if (!use || !GWProcMutexRequest(&lock->mutex, 1)) return 0;
+    RWCounts *counts = mutex_rw_counts(use.payload());
     const bool done = step(*counts);
     lock->readers = counts->readers;
     lock->waitingWriters = counts->waitingWriters;
@@ -73,7 +77,10 @@ extern "C" {
 GWAPI GWSTATUS GWProcRWCreate(const char *name, uint32_t number, GWRWLOCK *lock) {
     if (!lock) return GWE_RWLOCK_CREATE;
     clear(lock);
-    if (!name || GWProcMutexCreate(name, number, 0, &lock->mutex) != GW_OK ||
+    // Without a text all three parts are unnamed, the lock shared only with
+    // the processes forked afterwards; the numbers alone name nothing.
+    if (name && !*name) name = nullptr;
+    if (GWProcMutexCreate(name, number, 0, &lock->mutex) != GW_OK ||
         GWProcEventCreate(name, number + 1, 1, &lock->readersEvent) != GW_OK ||
         GWProcEventCreate(name, number + 2, 1, &lock->writerEvent) != GW_OK) {
         close_parts(lock);
@@ -86,7 +93,7 @@ GWAPI GWSTATUS GWProcRWCreate(const char *name, uint32_t number, GWRWLOCK *lock)
 GWAPI GWSTATUS GWProcRWOpen(GWRWLOCK *creator, const char *name, uint32_t number,
                             GWRWLOCK *lock) {
     if (lock) clear(lock);
-    if (!creator || !name || !lock) return GWE_RWLOCK_OPEN;
+    if (!creator || !name || !*name || !lock) return GWE_RWLOCK_OPEN;
     GWSTATUS status = GWProcMutexOpen(name, number, &lock->mutex);
     if (status == GW_OK) status = GWProcEventOpen(name, number + 1, &lock->readersEvent);
     if (status == GW_OK) status = GWProcEventOpen(name, number + 2, &lock->writerEvent);

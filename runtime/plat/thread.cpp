@@ -12,10 +12,7 @@
 
 #include "core/codes.h"
 #include "gwapi.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "plat/cancel.h"
 
 namespace gw {
 namespace {
@@ -31,24 +28,6 @@ struct ThreadStart {
     void *argument;
 };
 
-// Cancellation unwinds the frames of the cancelled thread without running
-// their epilogues.  Under AddressSanitizer the redzones of those frames stay
-// poisoned and trip the sanitizer's own clean-up at thread exit; everything
-// below this frame is dead by now, so it is cleared.
-void forget_unwound_frames() {
-#if defined(__SANITIZE_ADDRESS__)
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-    void *low = nullptr;
-    size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0) {
-        char *here = static_cast<char *>(__builtin_frame_address(0));
-        __asan_unpoison_memory_region(low, static_cast<size_t>(here - static_cast<char *>(low)));
-    }
-    pthread_attr_destroy(&attr);
-#endif
-}
-
 void *thread_main(void *block) {
     ThreadStart what = *static_cast<ThreadStart *>(block);
     delete static_cast<ThreadStart *>(block);
@@ -57,7 +36,9 @@ void *thread_main(void *block) {
     } catch (...) {
         // Cancellation (abi::__forced_unwind) must run to its end; any other
         // exception leaving a thread routine ends the process anyway.
-        forget_unwound_frames();
+        // The unwound frames below are dead; their redzones would trip the
+        // sanitizer's clean-up at thread exit.
+        forget_stack_frames(__builtin_frame_address(0));
         throw;
     }
     return nullptr;

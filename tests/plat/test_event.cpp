@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -40,6 +41,7 @@ TEST_F(Event, FailuresAnswerTheirCodeAndClearTheRecord) {
     } cases[] = {
         {false, missing.c_str(), 548},
         {false, nullptr, 548},
+        {false, "", 548},  // an unnamed event cannot be opened
         {false, tooLong.c_str(), 547},
         {true, tooLong.c_str(), 547},
     };
@@ -92,6 +94,44 @@ TEST_F(Event, UnnamedEventIsSharedWithForkedChildren) {
     EXPECT_EQ(GWProcEventSignal(&event), 1);
     EXPECT_EQ(child.wait(), 1);
     GWProcEventClose(&event);
+}
+
+// A null or empty text names no event: each create makes its own.
+TEST_F(Event, NullOrEmptyNameIsUnnamed) {
+    for (const char *text : {static_cast<const char *>(nullptr), ""}) {
+        GWEVENT a, b;
+        ASSERT_EQ(GWProcEventCreate(text, 0, 0, &a), 0u);
+        ASSERT_EQ(GWProcEventCreate(text, 0, 0, &b), 0u);
+        EXPECT_NE(access("/dev/shm/vesko.evt.", F_OK), 0);  // no object named ""
+        EXPECT_EQ(GWProcEventSignal(&a), 1);
+        EXPECT_EQ(signalled_now(&a), 1);
+        EXPECT_EQ(signalled_now(&b), 0) << (text ? "empty" : "null");
+        GWProcEventClose(&a);
+        GWProcEventClose(&b);
+    }
+}
+
+// Wait 0 only looks: it answers at once whether the event is signalled, and
+// the caller holds the mutex afterwards exactly as before.
+TEST_F(Event, WaitZeroAnswersAtOnceAndGivesTheMutexBack) {
+    GWMUTEX mutex;
+    GWEVENT event;
+    ASSERT_EQ(GWProcMutexCreate(tag.c_str(), 0, 1, &mutex), 0u);
+    ASSERT_EQ(GWProcEventCreate(tag.c_str(), 0, 0, &event), 0u);
+    auto heldElsewhere = [&] {
+        Child child([&] { return GWProcMutexRequest(&mutex, 0) == 0 ? 0 : 1; });
+        return child.wait() == 0;
+    };
+    EXPECT_EQ(GWProcEventWait(&mutex, &event, 0), 0);
+    EXPECT_TRUE(heldElsewhere());
+    EXPECT_EQ(GWProcEventSignal(&event), 1);
+    EXPECT_EQ(GWProcEventWait(&mutex, &event, 0), 1);
+    EXPECT_TRUE(heldElsewhere());
+    EXPECT_EQ(GWProcMutexRelease(&mutex), 1);  // one entry, as before the waits
+    EXPECT_EQ(GWProcMutexRelease(&mutex), 0);
+    EXPECT_EQ(GWProcEventWait(nullptr, nullptr, 0), 0);
+    GWProcEventClose(&event);
+    GWProcMutexClose(&mutex);
 }
 
 // The child can only take the mutex while the parent's wait has released it,

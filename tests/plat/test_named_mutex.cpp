@@ -2,9 +2,12 @@
 
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gwapi.h"
@@ -42,9 +45,9 @@ TEST_F(NamedMutex, FailuresAnswerTheirCodeAndClearTheRecord) {
     } cases[] = {
         {false, missing.c_str(), 0, 543},
         {true, longest.c_str(), 123, 542},
-        {false, longest.c_str(), 123, 543},
-        {true, nullptr, 0, 542},
+        {false, longest.c_str(), 123, 542},  // too long: the creation code, as for every object
         {false, nullptr, 0, 543},
+        {false, "", 0, 543},  // an unnamed mutex cannot be opened
     };
     for (const Case &c : cases) {
         GWMUTEX mutex = {reinterpret_cast<void *>(1), 7};
@@ -206,6 +209,66 @@ TEST_F(NamedMutex, AnyNameStaysOneDistinctObject) {
     GWProcMutexClose(&other);
     GWProcMutexClose(&b);
     GWProcMutexClose(&a);
+}
+
+// A null or empty text names no object: each create makes a mutex of its
+// own, shared only with forked children, and nothing appears by name.
+TEST_F(NamedMutex, NullOrEmptyNameIsUnnamed) {
+    for (const char *text : {static_cast<const char *>(nullptr), ""}) {
+        GWMUTEX a, b;
+        ASSERT_EQ(GWProcMutexCreate(text, 0, 1, &a), 0u);
+        ASSERT_EQ(GWProcMutexCreate(text, 0, 0, &b), 0u);
+        EXPECT_NE(a.handle, b.handle);
+        EXPECT_NE(access("/dev/shm/vesko.mtx.", F_OK), 0);  // no object named ""
+        // a is held here; b is another mutex, free for a forked child.
+        Child child([&] {
+            if (GWProcMutexRequest(&a, 0) != 0) return 2;
+            return GWProcMutexRequest(&b, 0) == 1 ? 0 : 3;
+        });
+        EXPECT_EQ(child.wait(), 0) << (text ? "empty" : "null");
+        EXPECT_EQ(GWProcMutexRelease(&a), 1);
+        GWProcMutexClose(&a);
+        GWProcMutexClose(&b);
+    }
+}
+
+// Another thread closing the record a thread holds the mutex through must
+// not unmap the mutex under the holder: the system keeps the held robust
+// mutex on the holder's list by address.  When the holder ends, the mutex
+// is left to the next requester, here and in other processes.
+TEST_F(NamedMutex, CloseWhileAnotherThreadHoldsItKeepsItInPlace) {
+    GWMUTEX mutex;
+    ASSERT_EQ(GWProcMutexCreate(tag.c_str(), 0, 0, &mutex), 0u);
+    std::atomic<int> step{0};
+    std::thread holder([&] {
+        if (GWProcMutexRequest(&mutex, 1) != 1) return;
+        step = 1;
+        while (step.load() != 2) sched_yield();
+    });  // ends holding it
+    ASSERT_TRUE(gwtest::eventually([&] { return step.load() == 1; }));
+    EXPECT_EQ(GWProcMutexClose(&mutex), 0u);
+    EXPECT_EQ(mutex.handle, nullptr);
+    step = 2;
+    holder.join();
+
+    // The name stays while the mutex is in place, and the holder's end
+    // left it to the next, in another process ...
+    Child child([&] {
+        GWMUTEX own;
+        if (GWProcMutexOpen(tag.c_str(), 0, &own) != 0) return 2;
+        if (GWProcMutexRequest(&own, 1) != 1) return 3;
+        GWProcMutexRelease(&own);
+        GWProcMutexClose(&own);
+        return 0;
+    });
+    EXPECT_EQ(child.wait(), 0);
+    // ... and in this one; once released and closed, the name goes.
+    GWMUTEX again;
+    ASSERT_EQ(GWProcMutexOpen(tag.c_str(), 0, &again), 0u);
+    EXPECT_EQ(GWProcMutexRequest(&again, 0), 1);
+    EXPECT_EQ(GWProcMutexRelease(&again), 1);
+    GWProcMutexClose(&again);
+    EXPECT_TRUE(shm_entries(tag).empty());
 }
 
 }  // namespace

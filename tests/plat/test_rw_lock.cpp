@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,10 +75,10 @@ TEST_F(RWLock, FailuresAnswerTheirCodeAndClearTheRecord) {
     const std::string missing = tag + "missing";
     GWRWLOCK record;
     EXPECT_EQ(GWProcRWCreate(tooLong.c_str(), 0, &record), 549u);
-    EXPECT_EQ(GWProcRWCreate(nullptr, 0, &record), 549u);
     EXPECT_EQ(GWProcRWCreate(tag.c_str(), 0, nullptr), 549u);
     EXPECT_EQ(GWProcRWOpen(nullptr, tag.c_str(), 4, &record), 550u);
     EXPECT_EQ(GWProcRWOpen(&lock, nullptr, 4, &record), 550u);
+    EXPECT_EQ(GWProcRWOpen(&lock, "", 4, &record), 550u);
     EXPECT_EQ(GWProcRWOpen(&lock, tag.c_str(), 4, nullptr), 550u);
     EXPECT_EQ(GWProcRWOpen(&lock, missing.c_str(), 0, &record), 543u);
     EXPECT_EQ(record.mutex.handle, nullptr);
@@ -150,6 +152,68 @@ TEST_F(RWLock, WriterExcludesAReaderInAnotherProcess) {
     EXPECT_EQ(waiting_readers(lock), 0);
 }
 
+// A null or empty text makes all three parts unnamed: the numbers alone
+// name nothing, and two such locks are two locks.
+TEST_F(RWLock, NullOrEmptyTextMakesAnUnnamedLock) {
+    for (const char *text : {static_cast<const char *>(nullptr), ""}) {
+        GWRWLOCK a, b;
+        ASSERT_EQ(GWProcRWCreate(text, 4, &a), 0u);
+        ASSERT_EQ(GWProcRWCreate(text, 4, &b), 0u);
+        for (const char *path : {"/dev/shm/vesko.mtx.", "/dev/shm/vesko.mtx.4",
+                                 "/dev/shm/vesko.evt.5", "/dev/shm/vesko.evt.6"})
+            EXPECT_NE(access(path, F_OK), 0) << path;
+        EXPECT_EQ(GWProcRWWaitToWrite(&a), 1);
+        EXPECT_EQ(GWProcRWWaitToWrite(&b), 1) << (text ? "empty" : "null");
+        EXPECT_EQ(GWProcRWDoneWriting(&a), 1);
+        EXPECT_EQ(GWProcRWDoneWriting(&b), 1);
+        // Shared with a forked child.
+        ASSERT_EQ(GWProcRWWaitToRead(&a), 1);
+        Child child([&] { return GWProcRWWaitToRead(&a) == 1 && a.readers == 2 ? 0 : 1; });
+        EXPECT_EQ(child.wait(), 0);
+        GWProcRWClose(&a);
+        GWProcRWClose(&b);
+    }
+}
+
+// Writers go first: a reader arriving while a writer waits queues behind it,
+// even though the lock is only being read.
+TEST_F(RWLock, AReaderArrivingWhileAWriterWaitsQueuesBehindIt) {
+    std::mutex orderLock;
+    std::string order;
+    auto note = [&](char c) {
+        std::lock_guard<std::mutex> guard(orderLock);
+        order += c;
+    };
+    ASSERT_EQ(GWProcRWWaitToRead(&lock), 1);
+    std::thread writer([&] {
+        GWRWLOCK own;
+        if (!open_own(own)) return;
+        if (GWProcRWWaitToWrite(&own) == 1) {
+            note('W');
+            GWProcRWDoneWriting(&own);
+        }
+        GWProcRWClose(&own);
+    });
+    ASSERT_TRUE(eventually([&] { return waiting_writers() == 1; }));
+    std::thread reader([&] {
+        GWRWLOCK own;
+        if (!open_own(own)) return;
+        if (GWProcRWWaitToRead(&own) == 1) {
+            note('R');
+            GWProcRWDoneReading(&own);
+        }
+        GWProcRWClose(&own);
+    });
+    ASSERT_TRUE(eventually([&] { return waiting_readers(lock) == 1; }));
+    {
+        std::lock_guard<std::mutex> guard(orderLock);
+        EXPECT_EQ(order, "");  // both wait while the first reader reads
+    }
+    EXPECT_EQ(GWProcRWDoneReading(&lock), 1);
+    writer.join();
+    reader.join();
+    EXPECT_EQ(order, "WR");
+}
 
 // Lock n uses the events n + 1 and n + 2, so the writer event of lock 4 is
 // the readers event of lock 5.  Waiters of one lock must not swallow the

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/codes.h"
-#include "plat/shared_memory.h"
+#include "plat/named_segment.h"
 #include "support/child_process.h"
 
 namespace {
@@ -50,7 +50,7 @@ uint32_t unique() {
 }
 
 bool object_exists(const std::string &name) {
-    return access(("/dev/shm" + gw::shmem_object_path(name)).c_str(), F_OK) == 0;
+    return access(("/dev/shm" + gw::segment_path(gw::kShmemSegment, name)).c_str(), F_OK) == 0;
 }
 
 std::string name_of(const char *text) { return text + std::to_string(unique()); }
@@ -70,22 +70,23 @@ size_t open_descriptors() {
 
 using ShmemFn = GWSTATUS (*)(uint32_t, const char *, uint32_t, GWSHMEM *);
 
-// Leaves the object as a last holder that dies on its way out does: the
-// count taken to 0, the name not yet removed, and the header's lock held by
-// a process that has ended.
-bool abandon_on_its_way_out(const std::string &name) {
+// Creates the object in a child that then dies on its way out as its last
+// holder: the count taken to 0 and the segment marked dead, the name not
+// yet removed, and the header's lock held by a process that has ended.
+bool abandon_on_its_way_out(const std::string &name, const char *text) {
     Child child([&] {
-        const int fd = shm_open(gw::shmem_object_path(name).c_str(), O_RDWR, 0);
-        if (fd < 0) return 1;
-        void *page = mmap(nullptr, static_cast<size_t>(getpagesize()), PROT_READ | PROT_WRITE,
-                          MAP_SHARED, fd, 0);
-        if (page == MAP_FAILED) return 2;
-        auto *header = static_cast<gw::ShmemHeader *>(page);
-        if (pthread_mutex_lock(&header->guard) != 0 || header->holders != 1) return 3;
-        header->holders = 0;
-        return 0;
+        GWSHMEM m;
+        if (GWProcShmemCreate(64, text, unique(), &m) != gw::GW_OK) return 1;
+        auto *bytes = static_cast<char *>(GWProcShmemMap(1, 1, nullptr, &m));
+        if (!bytes) return 2;
+        std::strcpy(bytes, "old");
+        auto *header = reinterpret_cast<gw::SegmentHeader *>(bytes - getpagesize());
+        if (pthread_mutex_lock(&header->guard) != 0 || header->refs != 1) return 3;
+        header->refs = 0;
+        header->dead = 1;
+        _exit(0);
     });
-    return child.wait() == 0;
+    return child.wait() == 0 && object_exists(name);
 }
 
 TEST(SharedMemory, BytesTravelBetweenProcessesAndTheObjectLivesWhileHeld) {
@@ -275,7 +276,7 @@ TEST(SharedMemory, NamesCannotLeaveTheNamespace) {
         {"a%2Fb", "/vesko.shm.a%252Fb"},  // distinct from "a/b"
         {"\\ \n\xff", "/vesko.shm.%5C%20%0A%FF"},
     };
-    for (const Case &c : cases) EXPECT_EQ(gw::shmem_object_path(c.name), c.path) << c.name;
+    for (const Case &c : cases) EXPECT_EQ(gw::segment_path(gw::kShmemSegment, c.name), c.path) << c.name;
 
     // A name with '/' lands inside the namespace, encoded.
     GWSHMEM m;
@@ -296,12 +297,7 @@ TEST(SharedMemory, NameLeftByALastHolderThatDiedIsTakenBack) {
         {"open", GWProcShmemOpen, gw::GWE_SHMEM_OPEN},  // nothing to open any more
     };
     for (const Case &c : cases) {
-        GWSHMEM stale;
-        ASSERT_EQ(GWProcShmemCreate(64, "Sg", unique(), &stale), gw::GW_OK) << c.what;
-        auto *old = static_cast<char *>(GWProcShmemMap(1, 1, nullptr, &stale));
-        ASSERT_NE(old, nullptr);
-        std::strcpy(old, "old");
-        ASSERT_TRUE(abandon_on_its_way_out(name)) << c.what;
+        ASSERT_TRUE(abandon_on_its_way_out(name, "Sg")) << c.what;
 
         GWSHMEM m;
         EXPECT_EQ(c.fn(64, "Sg", unique(), &m), c.expected) << c.what;
@@ -311,11 +307,8 @@ TEST(SharedMemory, NameLeftByALastHolderThatDiedIsTakenBack) {
             auto *fresh = static_cast<char *>(GWProcShmemMap(1, 1, nullptr, &m));
             ASSERT_NE(fresh, nullptr);
             EXPECT_STREQ(fresh, "") << c.what;  // not the old bytes
+            ASSERT_EQ(GWProcShmemDestroy(&m), gw::GW_OK);
         }
-        // The old record lets go without taking the new object's name.
-        ASSERT_EQ(GWProcShmemDestroy(&stale), gw::GW_OK);
-        EXPECT_EQ(object_exists(name), created) << c.what;
-        ASSERT_EQ(GWProcShmemDestroy(&m), gw::GW_OK);
         EXPECT_FALSE(object_exists(name)) << c.what;
     }
 }
