@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "core/connection.h"
 #include "core/lock.h"
 #include "gwapi.h"

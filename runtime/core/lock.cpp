@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/codes.h"
+#include "common/codes.h"
 
 namespace gw {
 

@@ -10,7 +10,7 @@
 
 #include "core/activity.h"
 #include "core/catalog.h"
-#include "core/codes.h"
+#include "common/codes.h"
 #include "core/global.h"
 #include "core/property_names.h"
 #include "data/stream.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/activity.h"
-#include "core/codes.h"
+#include "common/codes.h"
 #include "core/global.h"
 #include "core/session.h"
 #include "core/status.h"

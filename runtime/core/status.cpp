@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/activity.h"
-#include "core/codes.h"
+#include "common/codes.h"
 #include "core/lock.h"
 #include "core/pool.h"
 #include "data/stream.h"

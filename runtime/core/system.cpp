@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "core/global.h"
 #include "data/data_state.h"
 #include "data/translate.h"

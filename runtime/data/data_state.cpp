@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/codes.h"
+#include "common/codes.h"
 
 namespace gw {
 namespace {

@@ -2,7 +2,7 @@
 // layer exists (see list_text.h).
 #include "data/list_text.h"
 
-#include "core/codes.h"
+#include "common/codes.h"
 
 namespace gw {
 

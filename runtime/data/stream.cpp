@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "data/translate.h"
 
 namespace gw {

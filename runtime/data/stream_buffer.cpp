@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "data/stream.h"
 
 namespace gw {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "data/data_state.h"
 #include "data/list_text.h"
 #include "data/stream.h"

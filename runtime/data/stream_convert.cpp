@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "data/data_state.h"
 #include "data/list_text.h"
 #include "data/stream.h"

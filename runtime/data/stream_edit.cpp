@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "data/data_state.h"
 #include "data/stream.h"
 #include "data/stream_convert.h"

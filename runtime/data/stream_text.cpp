@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "data/data_state.h"
 #include "data/stream.h"
 #include "data/stream_convert.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/codes.h"
+#include "common/codes.h"
 
 namespace gw {
 namespace {

@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/child.h"
 #include "plat/command_line.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/codes.h"
+#include "common/codes.h"
 
 namespace gw {
 namespace {

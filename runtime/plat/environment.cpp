@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 
 namespace gw {

@@ -13,7 +13,7 @@
 #include <climits>
 #include <ctime>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/named_segment.h"
 #include "plat/sync_object.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 #include "plat/plat_state.h"
 

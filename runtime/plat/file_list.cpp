@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 
 struct GWFileListContext {

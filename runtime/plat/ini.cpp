@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/ascii.h"
 #include "plat/guard.h"
 #include "plat/ini_file.h"

@@ -25,7 +25,7 @@
 #include <new>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/guard.h"
 #include "plat/intl.h"
 #include "plat/plat_state.h"

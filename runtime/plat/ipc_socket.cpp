@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 #include "plat/ipc_services.h"
 

@@ -11,7 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/named_segment.h"
 #include "plat/shared_mutex.h"
 #include "plat/sync_object.h"

@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-#include "core/codes.h"
+#include "common/codes.h"
 
 namespace gw {
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/environment.h"
 #include "plat/guard.h"
 #include "plat/plat_state.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/child.h"
 #include "plat/command_line.h"
 

@@ -43,7 +43,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/ascii.h"
 #include "plat/guard.h"
 

@@ -14,7 +14,7 @@
 // The record's counts mirror the shared ones as of the caller's last step.
 #include <cstring>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/event.h"
 #include "plat/named_mutex.h"
 #include "plat/named_segment.h"

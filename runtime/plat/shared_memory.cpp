@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/guard.h"
 #include "plat/named_segment.h"
 #include "plat/object_name.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/guard.h"
 #include "plat/object_name.h"
 

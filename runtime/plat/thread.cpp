@@ -10,7 +10,7 @@
 
 #include <new>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 #include "plat/cancel.h"
 

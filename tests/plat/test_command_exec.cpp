@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 #include "plat/command_exec.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 #include "plat/services_fixture.h"
 #include "support/child_process.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/services_fixture.h"
 
 namespace {

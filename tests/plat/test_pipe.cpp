@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "support/child_process.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 #include "plat/process.h"
 #include "support/child_process.h"

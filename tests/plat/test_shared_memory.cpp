@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "plat/named_segment.h"
 #include "support/child_process.h"
 

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "core/codes.h"
+#include "common/codes.h"
 #include "gwapi.h"
 
 namespace {
