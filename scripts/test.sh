@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite twice: a plain build, and
-# one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs the whole test suite twice, a plain build and
+# one under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# threaded tests once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -15,3 +16,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BENCH=OF
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j"$jobs" -E '^sdk_')
+
+# Threaded tests: locks and named objects, threads and processes, the
+# status slot and the session and system life cycle.  Killing a thread inside
+# a named-object call is left out: the sanitizer does not follow a
+# cancellation that unwinds through its own interceptors.
+threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System)\.'
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_TSAN=ON -DGW_BENCH=OFF
+cmake --build build-tsan -j"$jobs" --target test_plat test_core
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tests/tsan.supp" \
+    ctest --output-on-failure -j"$jobs" -R "$threaded" -E '^NamedCancel\.')

@@ -48,8 +48,8 @@ bool init_mutex(void *payload, void *context) {
     auto *creation = static_cast<Creation *>(context);
     if (!shared_mutex_init(&state->mutex, true)) return false;
     if (creation->owned) {
-        // Owned before any other process can see it.
-        if (pthread_mutex_lock(&state->mutex) != 0) return false;
+        // Owned before any other process can see it, so it cannot be busy.
+        if (pthread_mutex_trylock(&state->mutex) != 0) return false;
         set_holder(state, gettid(), getpid());
         state->depth = 1;
         creation->took = true;
