@@ -318,6 +318,64 @@ GWAPI GWSTATUS GWStreamSubstitute(GWSTREAM *destination, const GWSTREAM *source,
                                   const GWSTREAM *from, const GWSTREAM *to);
 
 /* ======================================================================
+ * Datetimes
+ *
+ * Julian calendar up to 2 September 1752, Gregorian from 14 September 1752.
+ * A zone number is hours + 1500 x quarter hours (hours 0-15, quarters 0-3);
+ * gwZone is positive east of Greenwich.  Text goes by the international
+ * settings (GWPlatGetIntlFormat); two-digit years by the configuration key
+ * CenturyBoundary (default 50: 49 is 2049, 50 is 1950).
+ * ==================================================================== */
+
+#define GWDTF_ZERODATE 0x1u /* an absent date reads and writes as 0/0/0    */
+#define GWDTF_LOCAL    0x2u /* parts in the platform's zone and DST        */
+#define GWDTF_GMT      0x4u /* parts in Greenwich time                     */
+#define GWDTF_ONEDATE  0x8u /* an absent date reads and writes as 1/1/1    */
+
+#define GWDTCONST_MINIMUM 1
+#define GWDTCONST_MAXIMUM 2
+#define GWDTCONST_NULL    3
+
+#define GWDTUNIT_YEAR      1
+#define GWDTUNIT_MONTH     2
+#define GWDTUNIT_DAY       3
+#define GWDTUNIT_WEEKDAY   4
+#define GWDTUNIT_HOUR      5
+#define GWDTUNIT_MINUTE    6
+#define GWDTUNIT_SECOND    7
+#define GWDTUNIT_HUNDREDTH 8
+#define GWDTUNIT_ZONE      9
+
+GWAPI void GWDatetimeClear(GWDATETIME *datetime);
+/* Answers the destination; a null source makes it null. */
+GWAPI GWDATETIME *GWDatetimeCopy(GWDATETIME *destination, const GWDATETIME *source);
+GWAPI GWSTATUS GWDatetimeSetConstant(GWDATETIME *datetime, int constant);
+/* The julian day (0xFFFFFFFF without a date) and the ticks; 0 for null. */
+GWAPI uint32_t GWDatetimeGetJulian(const GWDATETIME *datetime);
+GWAPI uint32_t GWDatetimeGetTicks(const GWDATETIME *datetime);
+GWAPI GWSTATUS GWDatetimeSetJulian(GWDATETIME *datetime, uint32_t julian);
+GWAPI GWSTATUS GWDatetimeSetTicks(GWDATETIME *datetime, uint32_t ticks);
+
+GWAPI GWSTATUS GWDatetimeSetCurrent(GWDATETIME *datetime);
+GWAPI GWSTATUS GWDatetimeSetParts(GWDATETIME *datetime, const GWDATETIMEPARTS *parts,
+                                  uint32_t flags);
+GWAPI GWSTATUS GWDatetimeGetParts(const GWDATETIME *datetime, uint32_t flags,
+                                  GWDATETIMEPARTS *parts);
+
+/* *result is -1, 0 or 1; values of which one has no date compare equal. */
+GWAPI GWSTATUS GWDatetimeCompare(const GWDATETIME *first, const GWDATETIME *second,
+                                 GWINT *result);
+/* first - second in a GWDTUNIT_ unit, truncated toward zero. */
+GWAPI GWSTATUS GWDatetimeGetDiff(const GWDATETIME *first, const GWDATETIME *second,
+                                 int unit, GWINT *result);
+/* Adds the signed amounts of the record's year .. hundredth members. */
+GWAPI GWSTATUS GWDatetimeAdjust(GWDATETIME *datetime, const GWDATETIMEPARTS *adjustment);
+
+GWAPI GWSTATUS GWDatetimeFromStream(GWDATETIME *datetime, const GWSTREAM *stream);
+GWAPI GWSTATUS GWStreamFromDatetime(GWSTREAM *stream, const GWDATETIME *datetime,
+                                    uint32_t format);
+
+/* ======================================================================
  * Platform layer: memory
  * ==================================================================== */
 

@@ -58,6 +58,7 @@ constexpr GWSTATUS GWE_CONNECTOR_LOAD = 12559;
 
 // Data value errors.
 constexpr GWSTATUS GWE_OVERFLOW = 12801;
+constexpr GWSTATUS GWE_INVALID_DATETIME = 12807;
 constexpr GWSTATUS GWE_INVALID_STREAM = 12808;
 
 // External events.

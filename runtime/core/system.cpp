@@ -6,6 +6,7 @@
 #include "common/codes.h"
 #include "core/global.h"
 #include "data/data_state.h"
+#include "data/datetime_settings.h"
 #include "data/translate.h"
 
 using namespace gw;
@@ -40,13 +41,14 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
         }
     }
     // Text translation, then (as those layers arrive) the field and
-    // fieldlist stores and the datetime settings, each undone by the last
-    // GWSystemTerm.
+    // fieldlist stores, then the datetime settings, each undone by the last
+    // GWSystemTerm in reverse.
     const GWSTATUS rc = translation_start();
     if (rc != GW_OK) {
         destroy_state(s);
         return rc;
     }
+    datetime_settings_start();
     data_layer_start();
     g_state.store(s, std::memory_order_release);
     LockGuard guard(s->mainLock);
@@ -72,6 +74,7 @@ GWAPI GWSTATUS GWSystemTerm(void) {
     }
     g_state.store(nullptr, std::memory_order_release);
     data_layer_stop();
+    datetime_settings_stop();
     translation_stop();
     lock_leave(s->mainLock);
     destroy_state(s);
