@@ -16,7 +16,7 @@
  *
  * The header is grouped by family, in the order a newcomer meets them:
  * shared types and constants, system and session, status and messages,
- * streams, and the platform layer.
+ * streams, numbers and their text forms, and the platform layer.
  */
 #ifndef GWAPI_H
 #define GWAPI_H
@@ -316,6 +316,32 @@ GWAPI GWSTATUS GWStreamCase(GWSTREAM *destination, const GWSTREAM *source, int c
                             char **buffer, uint32_t *length);
 GWAPI GWSTATUS GWStreamSubstitute(GWSTREAM *destination, const GWSTREAM *source,
                                   const GWSTREAM *from, const GWSTREAM *to);
+
+/* ======================================================================
+ * Currency
+ *
+ * An amount times 10000 in 64 bits.  Results outside the range saturate
+ * at +-(2^63 - 1) and answer 12801 (overflow) with that bound delivered.
+ * ==================================================================== */
+
+GWAPI void GWCurrencyClear(GWCURRENCY *currency);
+/* A null source clears the destination. */
+GWAPI void GWCurrencyCopy(GWCURRENCY *destination, const GWCURRENCY *source);
+/* *result is -1, 0 or 1. */
+GWAPI GWSTATUS GWCurrencyCompare(const GWCURRENCY *first, const GWCURRENCY *second,
+                                 GWINT *result);
+/* The result may be one of the operands. */
+GWAPI GWSTATUS GWCurrencyAdd(GWCURRENCY *result, const GWCURRENCY *first,
+                             const GWCURRENCY *second);
+GWAPI GWSTATUS GWCurrencySubtract(GWCURRENCY *result, const GWCURRENCY *first,
+                                  const GWCURRENCY *second);
+/* Rounds to the nearest amount, ties to even; NaN answers 12805 with 0. */
+GWAPI GWSTATUS GWCurrencyFromFloat(GWCURRENCY *currency, const GWFLOAT *value);
+GWAPI GWSTATUS GWFloatFromCurrency(GWFLOAT *value, const GWCURRENCY *currency);
+/* Reads an amount written with the international settings' currency
+ * symbol and separators; "(" before the number makes it negative; at most
+ * four fraction digits are taken, the rest dropped. */
+GWAPI GWSTATUS GWCurrencyFromStream(GWCURRENCY *currency, const GWSTREAM *stream);
 
 /* ======================================================================
  * Platform layer: memory
