@@ -344,6 +344,39 @@ GWAPI GWSTATUS GWFloatFromCurrency(GWFLOAT *value, const GWCURRENCY *currency);
 GWAPI GWSTATUS GWCurrencyFromStream(GWCURRENCY *currency, const GWSTREAM *stream);
 
 /* ======================================================================
+ * Numeric
+ *
+ * A packed decimal of up to 88 digits with its own precision and scale.
+ * A zero-filled record (GWNumericClear) is valid: on first use it becomes
+ * precision 88, scale 44, value zero.  Other records need the marker 0x80,
+ * a precision up to 88, a scale of -127..127 and scale - precision of at
+ * least -127; anything else answers 12806.  A result that needs more
+ * integer places than its record has gets all digits 9 and 12801; digits
+ * below its lowest place are dropped.
+ * ==================================================================== */
+
+GWAPI void GWNumericClear(GWNUMERIC *numeric);
+/* A null source zero-fills the destination. */
+GWAPI void GWNumericCopy(GWNUMERIC *destination, const GWNUMERIC *source);
+/* Value zero; a scale of 0x7FFFFFFF stands for 0. */
+GWAPI GWSTATUS GWNumericCreate(GWNUMERIC *numeric, GWINT precision, GWINT scale);
+/* Answer the precision / the scale; 0 for a null or invalid record. */
+GWAPI int GWNumericGetPrecision(GWNUMERIC *numeric);
+GWAPI int GWNumericGetScale(GWNUMERIC *numeric);
+/* *result is -1, 0 or 1; a negative zero is below a positive zero. */
+GWAPI GWSTATUS GWNumericCompare(GWNUMERIC *first, GWNUMERIC *second, GWINT *result);
+/* Into the result's own precision and scale; it may be an operand. */
+GWAPI GWSTATUS GWNumericAdd(GWNUMERIC *result, GWNUMERIC *first, GWNUMERIC *second);
+GWAPI GWSTATUS GWNumericSubtract(GWNUMERIC *result, GWNUMERIC *first, GWNUMERIC *second);
+/* The float's 15-digit text (see GWStreamFromFloat) read into the record's
+ * precision and scale; NaN answers 12806, an infinity overflows. */
+GWAPI GWSTATUS GWNumericFromFloat(GWNUMERIC *numeric, const GWFLOAT *value);
+/* Reads "[blanks][+|-]digits[separator digits][E|e exponent]" with the
+ * international settings' decimal separator (no thousands separators). */
+GWAPI GWSTATUS GWNumericFromStream(GWNUMERIC *numeric, const GWSTREAM *stream);
+GWAPI GWSTATUS GWFloatFromNumeric(GWFLOAT *value, GWNUMERIC *numeric);
+
+/* ======================================================================
  * Platform layer: memory
  * ==================================================================== */
 
