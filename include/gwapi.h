@@ -377,6 +377,34 @@ GWAPI GWSTATUS GWNumericFromStream(GWNUMERIC *numeric, const GWSTREAM *stream);
 GWAPI GWSTATUS GWFloatFromNumeric(GWFLOAT *value, GWNUMERIC *numeric);
 
 /* ======================================================================
+ * Scalar values as text
+ *
+ * Writers put the value's text into a stream of the given format, cut or
+ * refused (12801) by the stream's maximum length like any stream write.
+ * Number text never depends on the process locale.
+ *   integer   "-123"
+ *   float     at most 15 significant digits; fixed for decimal exponents
+ *             -4 to 14 ("0.0001", "123456789012345"), else "1.5e+020",
+ *             "1.e-005"; "nan", "inf", "-inf", "-0"
+ *   currency  "-0.0005", always "." and four fraction digits
+ *   numeric   "12.34" with the settings' decimal separator, no trailing
+ *             fraction zeros, "0" for any zero
+ * ==================================================================== */
+
+GWAPI GWSTATUS GWStreamFromInt(GWSTREAM *stream, const GWINT *value, uint32_t format);
+GWAPI GWSTATUS GWStreamFromFloat(GWSTREAM *stream, const GWFLOAT *value, uint32_t format);
+GWAPI GWSTATUS GWStreamFromCurrency(GWSTREAM *stream, const GWCURRENCY *value,
+                                   uint32_t format);
+GWAPI GWSTATUS GWStreamFromNumeric(GWSTREAM *stream, GWNUMERIC *value, uint32_t format);
+/* After white space: a digit or "-", then digits; "+" is refused (12803).
+ * Values outside 32 bits saturate with 12801. */
+GWAPI GWSTATUS GWIntFromStream(GWINT *value, const GWSTREAM *stream);
+/* After white space: a digit, or "." or "-" followed by a digit, then a
+ * decimal number with an optional exponent; otherwise 12804.  A magnitude
+ * beyond the double range gives +-HUGE_VAL with 12801. */
+GWAPI GWSTATUS GWFloatFromStream(GWFLOAT *value, const GWSTREAM *stream);
+
+/* ======================================================================
  * Platform layer: memory
  * ==================================================================== */
 
