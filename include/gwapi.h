@@ -16,7 +16,7 @@
  *
  * The header is grouped by family, in the order a newcomer meets them:
  * shared types and constants, system and session, status and messages,
- * streams, and the platform layer.
+ * streams, numbers and their text forms, and the platform layer.
  */
 #ifndef GWAPI_H
 #define GWAPI_H
@@ -316,6 +316,93 @@ GWAPI GWSTATUS GWStreamCase(GWSTREAM *destination, const GWSTREAM *source, int c
                             char **buffer, uint32_t *length);
 GWAPI GWSTATUS GWStreamSubstitute(GWSTREAM *destination, const GWSTREAM *source,
                                   const GWSTREAM *from, const GWSTREAM *to);
+
+/* ======================================================================
+ * Currency
+ *
+ * An amount times 10000 in 64 bits.  Results outside the range saturate
+ * at +-(2^63 - 1) and answer 12801 (overflow) with that bound delivered.
+ * ==================================================================== */
+
+GWAPI void GWCurrencyClear(GWCURRENCY *currency);
+/* A null source clears the destination. */
+GWAPI void GWCurrencyCopy(GWCURRENCY *destination, const GWCURRENCY *source);
+/* *result is -1, 0 or 1. */
+GWAPI GWSTATUS GWCurrencyCompare(const GWCURRENCY *first, const GWCURRENCY *second,
+                                 GWINT *result);
+/* The result may be one of the operands. */
+GWAPI GWSTATUS GWCurrencyAdd(GWCURRENCY *result, const GWCURRENCY *first,
+                             const GWCURRENCY *second);
+GWAPI GWSTATUS GWCurrencySubtract(GWCURRENCY *result, const GWCURRENCY *first,
+                                  const GWCURRENCY *second);
+/* Rounds to the nearest amount, ties to even; NaN answers 12805 with 0. */
+GWAPI GWSTATUS GWCurrencyFromFloat(GWCURRENCY *currency, const GWFLOAT *value);
+GWAPI GWSTATUS GWFloatFromCurrency(GWFLOAT *value, const GWCURRENCY *currency);
+/* Reads an amount written with the international settings' currency
+ * symbol and separators; "(" before the number makes it negative; at most
+ * four fraction digits are taken, the rest dropped. */
+GWAPI GWSTATUS GWCurrencyFromStream(GWCURRENCY *currency, const GWSTREAM *stream);
+
+/* ======================================================================
+ * Numeric
+ *
+ * A packed decimal of up to 88 digits with its own precision and scale.
+ * A zero-filled record (GWNumericClear) is valid: on first use it becomes
+ * precision 88, scale 44, value zero.  Other records need the marker 0x80,
+ * a precision up to 88, a scale of -127..127 and scale - precision of at
+ * least -127; anything else answers 12806.  A result that needs more
+ * integer places than its record has gets all digits 9 and 12801; digits
+ * below its lowest place are dropped.
+ * ==================================================================== */
+
+GWAPI void GWNumericClear(GWNUMERIC *numeric);
+/* A null source zero-fills the destination. */
+GWAPI void GWNumericCopy(GWNUMERIC *destination, const GWNUMERIC *source);
+/* Value zero; a scale of 0x7FFFFFFF stands for 0. */
+GWAPI GWSTATUS GWNumericCreate(GWNUMERIC *numeric, GWINT precision, GWINT scale);
+/* Answer the precision / the scale; 0 for a null or invalid record. */
+GWAPI int GWNumericGetPrecision(GWNUMERIC *numeric);
+GWAPI int GWNumericGetScale(GWNUMERIC *numeric);
+/* *result is -1, 0 or 1; a negative zero is below a positive zero. */
+GWAPI GWSTATUS GWNumericCompare(GWNUMERIC *first, GWNUMERIC *second, GWINT *result);
+/* Into the result's own precision and scale; it may be an operand. */
+GWAPI GWSTATUS GWNumericAdd(GWNUMERIC *result, GWNUMERIC *first, GWNUMERIC *second);
+GWAPI GWSTATUS GWNumericSubtract(GWNUMERIC *result, GWNUMERIC *first, GWNUMERIC *second);
+/* The float's 15-digit text (see GWStreamFromFloat) read into the record's
+ * precision and scale; NaN answers 12806, an infinity overflows. */
+GWAPI GWSTATUS GWNumericFromFloat(GWNUMERIC *numeric, const GWFLOAT *value);
+/* Reads "[blanks][+|-]digits[separator digits][E|e exponent]" with the
+ * international settings' decimal separator (no thousands separators). */
+GWAPI GWSTATUS GWNumericFromStream(GWNUMERIC *numeric, const GWSTREAM *stream);
+GWAPI GWSTATUS GWFloatFromNumeric(GWFLOAT *value, GWNUMERIC *numeric);
+
+/* ======================================================================
+ * Scalar values as text
+ *
+ * Writers put the value's text into a stream of the given format, cut or
+ * refused (12801) by the stream's maximum length like any stream write.
+ * Number text never depends on the process locale.
+ *   integer   "-123"
+ *   float     at most 15 significant digits; fixed for decimal exponents
+ *             -4 to 14 ("0.0001", "123456789012345"), else "1.5e+020",
+ *             "1.e-005"; "nan", "inf", "-inf", "-0"
+ *   currency  "-0.0005", always "." and four fraction digits
+ *   numeric   "12.34" with the settings' decimal separator, no trailing
+ *             fraction zeros, "0" for any zero
+ * ==================================================================== */
+
+GWAPI GWSTATUS GWStreamFromInt(GWSTREAM *stream, const GWINT *value, uint32_t format);
+GWAPI GWSTATUS GWStreamFromFloat(GWSTREAM *stream, const GWFLOAT *value, uint32_t format);
+GWAPI GWSTATUS GWStreamFromCurrency(GWSTREAM *stream, const GWCURRENCY *value,
+                                   uint32_t format);
+GWAPI GWSTATUS GWStreamFromNumeric(GWSTREAM *stream, GWNUMERIC *value, uint32_t format);
+/* After white space: a digit or "-", then digits; "+" is refused (12803).
+ * Values outside 32 bits saturate with 12801. */
+GWAPI GWSTATUS GWIntFromStream(GWINT *value, const GWSTREAM *stream);
+/* After white space: a digit, or "." or "-" followed by a digit, then a
+ * decimal number with an optional exponent; otherwise 12804.  A magnitude
+ * beyond the double range gives +-HUGE_VAL with 12801. */
+GWAPI GWSTATUS GWFloatFromStream(GWFLOAT *value, const GWSTREAM *stream);
 
 /* ======================================================================
  * Datetimes

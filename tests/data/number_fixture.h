@@ -1,10 +1,11 @@
-// Helpers for the number tests: international settings with chosen marks,
-// streams of text, and packed-decimal records written and read as digit
-// strings.
+// Helpers for the number tests: international settings with chosen marks
+// and streams of text.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,7 @@ inline void set_marks(const char *symbol, const char *thousands, const char *dec
 }
 
 // A numeric of precision and scale holding `digits` (most significant
-// first, as many as the precision) and a sign.
+// first, one per place of the precision) and a sign.
 inline GWNUMERIC numeric(int precision, int scale, const std::string &digits, bool negative = false) {
     GWNUMERIC n{};
     EXPECT_EQ(GWNumericCreate(&n, precision, scale), 0u);
@@ -38,7 +39,7 @@ inline GWNUMERIC numeric(int precision, int scale, const std::string &digits, bo
     return n;
 }
 
-// The record's digits as text, as many as its precision.
+// The record's digits as text, one per place of its precision.
 inline std::string digits(const GWNUMERIC &n) {
     std::string out;
     for (int i = 0; i < n.precision; ++i) {
