@@ -10,6 +10,7 @@
 
 #include "core/codes.h"
 #include "gwapi.h"
+#include "plat/guard.h"
 #include "plat/plat_state.h"
 
 namespace {
@@ -117,7 +118,7 @@ GWAPI const char *GWFilePipeDir(void) { return gw::plat().tempDir.c_str(); }
 // one that cannot be made (or exists as something other than a directory).
 GWAPI int GWMkDir(const char *path) {
     if (!path || !*path) return 0;
-    try {
+    return gw::guarded(0, [&] {
         std::string prefix(path);
         for (size_t slash = prefix.find('/', 1); slash != std::string::npos;
              slash = prefix.find('/', slash + 1)) {
@@ -128,9 +129,7 @@ GWAPI int GWMkDir(const char *path) {
             if (!made) return 0;
         }
         return prefix.back() == '/' || ensure_directory(prefix.c_str()) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 }  // extern "C"

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/guard.h"
+
 namespace gw {
 namespace {
 
@@ -131,17 +133,16 @@ uint16_t system_port(const char *entry) {
 
 }  // namespace
 
-uint16_t ipc_lookup_port(const char *entry) noexcept {
+// For want of memory: no port, as the callers answer it.
+uint16_t ipc_lookup_port(const char *entry) {
     if (!entry) return 0;
-    try {
-        uint16_t port = override_port(entry);
+    return guarded(uint16_t(0), [&] {
+        const uint16_t port = override_port(entry);
         return port ? port : system_port(entry);
-    } catch (...) {
-        return 0;  // for want of memory: no port, as the callers answer it
-    }
+    });
 }
 
-uint16_t ipc_service_port(const char *service) noexcept {
+uint16_t ipc_service_port(const char *service) {
     if (!service) return 0;
     for (Channel &channel : g_channels) {
         if (std::strcmp(service, channel.service) != 0) continue;

@@ -11,6 +11,7 @@
 #include "plat/groupware_fixture.h"
 #include "plat/ini_file.h"
 #include "plat/plat_state.h"
+#include "support/cancellation.h"
 #include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
@@ -259,6 +260,18 @@ TEST_F(IniTest, FileThatCannotBeReadToItsEndAnswers535AndStaysAsItWas) {
     ASSERT_EQ(stat(dir.file("test.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, kSize);
     EXPECT_EQ(dir.entries(), Names{"test.ini"});
+}
+
+// Opening a FIFO nobody writes to blocks: killing the reading thread there
+// must end the thread, not the process.
+TEST_F(IniTest, KillingAThreadBlockedOnTheFileLeavesTheProcessRunning) {
+    ASSERT_EQ(mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(gwtest::cancel_inside([] {
+                  char value[16];
+                  GWINIGetString("A", "k", value, sizeof value, "fifo.ini");
+              }),
+              0)
+        << "134: the process aborted";
 }
 
 std::size_t open_descriptors() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "gwapi.h"
+#include "support/cancellation.h"
 #include "support/child_process.h"
 #include "support/memory_limit.h"
 #include "support/temp_dir.h"
@@ -169,6 +171,19 @@ TEST_F(RegistryTest, RunningOutOfMemoryAnswers258AndLeavesTheStoreAlone) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"}));
+}
+
+// Reading a store that is a FIFO nobody writes to blocks in its open:
+// killing the reading thread there must end the thread, not the process.
+TEST_F(RegistryTest, KillingAThreadBlockedOnTheStoreLeavesTheProcessRunning) {
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    setenv("VESKO_REGISTRY", dir.file("fifo").c_str(), 1);
+    EXPECT_EQ(gwtest::cancel_inside([] {
+                  char value[16];
+                  GWRegistryGetString("App", "Name", value, sizeof value);
+              }),
+              0)
+        << "134: the process aborted";
 }
 
 TEST_F(RegistryTest, WritersInSeveralProcessesLoseNoUpdate) {
