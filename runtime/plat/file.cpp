@@ -110,9 +110,9 @@ GWAPI int GWFileSetDir(const char *path) {
     return chdir(path) == 0 ? 1 : 0;
 }
 
-GWAPI const char *GWFileExeDir(void) { return gw::plat().installDir.c_str(); }
-GWAPI const char *GWFileIniDir(void) { return gw::plat().configDir.c_str(); }
-GWAPI const char *GWFilePipeDir(void) { return gw::plat().tempDir.c_str(); }
+GWAPI const char *GWFileExeDir(void) { return gw::plat_dir_text(&gw::PlatState::installDir); }
+GWAPI const char *GWFileIniDir(void) { return gw::plat_dir_text(&gw::PlatState::configDir); }
+GWAPI const char *GWFilePipeDir(void) { return gw::plat_dir_text(&gw::PlatState::tempDir); }
 
 // Creates each missing directory from the root down; stops at the first
 // one that cannot be made (or exists as something other than a directory).

@@ -22,7 +22,7 @@ using Names = std::vector<std::string>;
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gw::plat().configDir = dir.dir();
+        ASSERT_TRUE(gw::plat().configDir.assign(dir.dir()));
         gw::plat().flags = 0;
     }
 
