@@ -7,9 +7,15 @@
 //     followed by "=" or by the end of the line.  Nothing is trimmed: blanks
 //     around the key, the "=" or the value belong to them, so "Key = v" is
 //     not an entry of "Key".
-//   - Lines may be of any length.  A line ends at "\n"; a "\r" just before
-//     it counts as part of the line end, so files written on Windows read
-//     the same.
+//   - A line ends at "\n"; a "\r" just before it counts as part of the
+//     line end, so files written on Windows read the same.
+//
+// Bounds (ini_file.h): a line holds at most kIniLineMax bytes before its
+// line end and a file at most kIniFileMax bytes, so that a huge line or a
+// device named as the file costs no more than that much memory.  A file
+// beyond them cannot be read to its end (below).  Setting an entry whose
+// line would be too long answers 540; an update that would take the file
+// past its bound answers 535 and leaves it as it was.
 //
 // Rewriting copies the file into a temporary file beside it and renames
 // that over the original, so a reader sees either the old or the new file;
@@ -80,31 +86,37 @@ struct Line {
     bool empty() const { return text.empty(); }
 };
 
+// Reads lines within kIniLineMax and the file within kIniFileMax.
 class LineReader {
 public:
     explicit LineReader(FILE *file) : file_(file) {}
-    ~LineReader() { free(buffer_); }
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
 
-    // False at the end of the file and on a read failure, and from then on:
-    // after a failure the stream may stand inside a line.
+    // False at the end of the file, on a read failure and past a bound, and
+    // from then on: after a failure the stream may stand inside a line.
     bool next(Line &line) {
         if (done_) return false;
-        const ssize_t read = getline(&buffer_, &capacity_, file_);
-        if (read < 0) {
-            // getline does not mark the stream as failed when it runs out
-            // of memory, so anything short of the end is a failure.
+        // Room for a line at the bound and its "\r\n".
+        char buffer[kIniLineMax + 2];
+        std::size_t length = 0;
+        int c;
+        while ((c = getc_unlocked(file_)) != EOF) {
+            if (++total_ > kIniFileMax || length == sizeof buffer) return fail();
+            buffer[length++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
+        if (c == EOF && (ferror(file_) || length == 0)) {
             done_ = true;
-            failed_ = !feof(file_) || ferror(file_);
+            failed_ = ferror(file_) != 0;
             return false;
         }
-        const std::size_t length = static_cast<std::size_t>(read);
         std::size_t endLength = 0;
-        if (length > 0 && buffer_[length - 1] == '\n')
-            endLength = (length > 1 && buffer_[length - 2] == '\r') ? 2 : 1;
-        line.text.assign(buffer_, length - endLength);
-        line.end.assign(buffer_ + length - endLength, endLength);
+        if (length > 0 && buffer[length - 1] == '\n')
+            endLength = (length > 1 && buffer[length - 2] == '\r') ? 2 : 1;
+        if (length - endLength > kIniLineMax) return fail();
+        line.text.assign(buffer, length - endLength);
+        line.end.assign(buffer + length - endLength, endLength);
         return true;
     }
 
@@ -112,9 +124,13 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    bool fail() {
+        done_ = failed_ = true;
+        return false;
+    }
+
     FILE *file_;
-    char *buffer_ = nullptr;
-    std::size_t capacity_ = 0;
+    std::size_t total_ = 0;  // bytes read so far
     bool done_ = false;
     bool failed_ = false;
 };
@@ -132,6 +148,8 @@ public:
     }
     void line(const Line &l) { line(l.text, l.end); }
     bool ok() const { return ok_; }
+    // Bytes written so far.
+    std::size_t size() const { return size_; }
 
 private:
     void put(std::string_view bytes) {
@@ -144,9 +162,11 @@ private:
     }
     void write(std::string_view bytes) {
         if (ok_ && fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+        size_ += bytes.size();
     }
 
     FILE *file_;
+    std::size_t size_ = 0;
     bool open_ = false;  // the last line written has no line end yet
     bool ok_ = true;
 };
@@ -169,6 +189,14 @@ std::string header_of(const char *section) { return std::string("[") + section +
 std::string entry_of(const char *key, const char *value) {
     return std::string(key) + "=" + value;
 }
+
+// What an update does to a file: set or remove the key's entry.
+struct Change {
+    std::string header;  // "[section]"
+    const char *key;
+    bool remove;
+    std::string entry;   // "key=value" when setting
+};
 
 // Copies text into a buffer of size bytes (size > 0), cut to fit and
 // terminated.  Answers the number of bytes copied.
@@ -317,15 +345,16 @@ private:
     FILE *file_ = nullptr;
 };
 
-// Copies in to out with the entry set (value) or removed (null value).
-// changed tells whether out differs from in; when it does not, out is
-// incomplete and must be thrown away.  Answers 535 on a read failure and
-// 534 on a write failure.
-GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
-                 const char *value, bool &changed) {
+// Copies in to out with the change made.  changed tells whether out
+// differs from in; when it does not, out is incomplete and must be thrown
+// away.  Answers 535 on a read failure or when out would grow past
+// kIniFileMax, and 534 on a write failure.
+GWSTATUS rewrite(FILE *in, FILE *out, const Change &change, bool &changed) {
     LineReader reader(in);
     LineWriter writer(out);
-    const std::string header = header_of(section);
+    const std::string &header = change.header;
+    const char *const key = change.key;
+    const bool setting = !change.remove;
     changed = false;
 
     Line line;
@@ -336,10 +365,10 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
     }
 
     if (!inSection) {
-        if (value) {
+        if (setting) {
             writer.line("", "\n");
             writer.line(header, "\n");
-            writer.line(entry_of(key, value), "\n");
+            writer.line(change.entry, "\n");
             changed = true;
         }
     } else {
@@ -362,14 +391,14 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
             }
             writeHeld();
             if (is_entry(line, key)) {
-                if (value) writer.line(entry_of(key, value), line.end);
+                if (setting) writer.line(change.entry, line.end);
                 changed = true;
                 break;
             }
             writer.line(line);
         }
-        if (!changed && value) {
-            writer.line(entry_of(key, value), "\n");
+        if (!changed && setting) {
+            writer.line(change.entry, "\n");
             writeHeld();
             if (atBoundary) writer.line(line);
             changed = true;
@@ -378,20 +407,17 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
             while (reader.next(line)) writer.line(line);
     }
 
-    if (reader.failed()) return GWE_INI_READ_UPDATE;
+    if (reader.failed() || writer.size() > kIniFileMax) return GWE_INI_READ_UPDATE;
     if (!writer.ok()) return GWE_INI_MISSING_KEY;
     return GW_OK;
 }
 
-GWSTATUS create_file(const std::string &path, const char *section, const char *key,
-                     const char *value) {
-    const std::string header = header_of(section);
-    const std::string entry = entry_of(key, value);
+GWSTATUS create_file(const std::string &path, const Change &change) {
     FILE *out = fopen(path.c_str(), "we");
     if (!out) return GWE_INI_ACCESS;
     LineWriter writer(out);  // nothing below throws
-    writer.line(header, "\n");
-    writer.line(entry, "\n");
+    writer.line(change.header, "\n");
+    writer.line(change.entry, "\n");
     const bool closed = fclose(out) == 0;
     if (writer.ok() && closed) return GW_OK;
     unlink(path.c_str());
@@ -406,13 +432,12 @@ std::string follow_link(const std::string &path) {
     return real ? std::string(real.get()) : path;
 }
 
-GWSTATUS update_entry(const std::string &requested, const char *section, const char *key,
-                      const char *value) {
+GWSTATUS update_entry(const std::string &requested, const Change &change) {
     const std::string path = follow_link(requested);
     FilePtr in(fopen(path.c_str(), "re"));
     if (!in) {
         if (errno != ENOENT) return GWE_INI_READ_UPDATE;
-        return value ? create_file(path, section, key, value) : GW_OK;
+        return change.remove ? GW_OK : create_file(path, change);
     }
     struct stat st;
     const mode_t mode = fstat(fileno(in.get()), &st) == 0 ? (st.st_mode & 07777) : 0644;
@@ -420,7 +445,7 @@ GWSTATUS update_entry(const std::string &requested, const char *section, const c
     TempFile temp;
     GWSTATUS status = temp.create(path, mode);
     bool changed = false;
-    if (status == GW_OK) status = rewrite(in.get(), temp.file(), section, key, value, changed);
+    if (status == GW_OK) status = rewrite(in.get(), temp.file(), change, changed);
     in.reset();
     if (status != GW_OK || !changed) return status;
     // Renaming over the file would bypass a file made read-only.
@@ -445,7 +470,14 @@ GWSTATUS update(const char *section, const char *key, const char *value, const c
     if (!target.section || !key) return GWE_INI_READ_UPDATE;
     if (has_line_break(target.section) || has_line_break(key) || (value && has_line_break(value)))
         return GWE_INI_INVALID_VALUE;
-    return update_entry(target.path, target.section, key, value);
+    Change change{header_of(target.section), key, value == nullptr, std::string()};
+    if (value) {
+        change.entry = entry_of(key, value);
+        // A line the file could not be read back with.
+        if (change.header.size() > kIniLineMax || change.entry.size() > kIniLineMax)
+            return GWE_INI_INVALID_VALUE;
+    }
+    return update_entry(target.path, change);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@
 // store is written to a temporary file in the same directory and renamed
 // over the old one, so readers, which take no lock, always see a whole store.
 //
+// The store is read no further than 4 MiB (kStoreMax), so a device or a
+// huge file named as the store costs no more memory than that.
+//
 // Running out of memory answers 258 and leaves the store as it was.
 #include <errno.h>
 #include <fcntl.h>
@@ -52,6 +55,10 @@ namespace {
 
 constexpr char kComponentsKey[] = "Software\\Vesko\\Components\\";
 constexpr mode_t kNewStoreMode = 0644;
+// Bound on the store, which may name anything (a device that never ends, a
+// huge file): a bigger store is not read (538), and a write that would make
+// it bigger is refused (539).
+constexpr std::size_t kStoreMax = std::size_t(4) << 20;
 
 struct RegValue {
     std::string name;
@@ -325,7 +332,7 @@ private:
 
 // Reads and parses the store.  A store that does not exist is empty and
 // sets missing.  Answers 544 when access is denied, 538 when the store
-// cannot be read or is not in the store format.
+// cannot be read, is bigger than kStoreMax or is not in the store format.
 GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode) {
     missing = false;
     mode = kNewStoreMode;
@@ -342,8 +349,10 @@ GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode
     std::string text;
     char chunk[8192];
     ssize_t got;
-    while ((got = read(fd.get(), chunk, sizeof chunk)) > 0)
+    while ((got = read(fd.get(), chunk, sizeof chunk)) > 0) {
         text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > kStoreMax) return GWE_REG_READ_UPDATE;
+    }
     if (got < 0) return from_errno(errno, GWE_REG_READ_UPDATE);
     return parse(text, store) ? GW_OK : GWE_REG_READ_UPDATE;
 }
@@ -360,11 +369,13 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-// Replaces the store file: 544 when access is denied, 539 otherwise.
+// Replaces the store file: 544 when access is denied, 539 otherwise,
+// including a store that would be bigger than kStoreMax.
 // Everything that allocates happens before the temporary file exists, so
 // running out of memory leaves none behind.
 GWSTATUS save(const std::string &path, const Store &store, mode_t mode) {
     const std::string text = serialise(store);
+    if (text.size() > kStoreMax) return GWE_REG_MISSING_KEY;
     std::string temp = path + ".XXXXXX";
     Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return from_errno(errno, GWE_REG_MISSING_KEY);

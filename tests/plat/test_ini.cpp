@@ -198,6 +198,90 @@ TEST_F(IniTest, GetReadsLongLinesWhole) {
     EXPECT_EQ(value, "1");
 }
 
+// A file of `size` bytes: section A, comment lines of at most 100 bytes,
+// then `tail`.
+std::string padded(std::size_t size, const std::string &tail) {
+    const std::string filler = std::string(99, ';') + "\n";
+    std::string text = "[A]\n";
+    while (text.size() + filler.size() + tail.size() < size) text += filler;
+    text += std::string(size - text.size() - tail.size() - 1, ';') + "\n";
+    return text + tail;
+}
+
+// Lines and files are read within bounds; beyond them a file is not read.
+// The value buffer is roomy, so the whole line is delivered when read.
+TEST_F(IniTest, GetReadsLinesAndFilesWithinTheirBounds) {
+    const std::size_t kLine = gw::kIniLineMax;
+    const std::size_t kFile = gw::kIniFileMax;
+    const std::string atLine = "k=" + std::string(kLine - 2, 'x');  // kLine bytes
+    const struct {
+        const char *name;
+        std::string content;
+        const char *key;
+        GWSTATUS status;
+        std::size_t valueSize;
+    } cases[] = {
+        {"a line at the bound", "[A]\n" + atLine + "\n", "k", 0, kLine - 2},
+        {"a line at the bound ending in CR LF", "[A]\n" + atLine + "\r\n", "k", 0, kLine - 2},
+        {"a last line at the bound", "[A]\n" + atLine, "k", 0, kLine - 2},
+        {"a line past the bound", "[A]\n" + atLine + "x\n", "k", 535, 0},
+        {"a last line past the bound", "[A]\n" + atLine + "x", "k", 535, 0},
+        {"a line past the bound before the key", "[A]\n;" + atLine + "\nk=1\n", "k", 535, 0},
+        {"a line past the bound after the key", "[A]\nk=1\n;" + atLine + "\n", "k", 0, 1},
+        {"a line past the bound in the listing", "[A]\nk=1\n;" + atLine + "\n", nullptr, 535, 0},
+        {"a file at the bound", padded(kFile, "k=1\n"), "k", 0, 1},
+        {"a file past the bound", padded(kFile + 1, "k=1\n"), "k", 535, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("test.ini", c.content);
+        std::vector<char> value(kLine + 16, '#');
+        EXPECT_EQ(GWINIGetString("A", c.key, value.data(), uint32_t(value.size()), "test.ini"),
+                  c.status);
+        EXPECT_EQ(std::strlen(value.data()), c.valueSize);
+    }
+}
+
+// An update reads the file within the same bounds, and refuses to write a
+// line or a file past them; the file stays as it was.
+TEST_F(IniTest, SetStaysWithinTheBounds) {
+    const std::size_t kLine = gw::kIniLineMax;
+    const std::string longLine = "[A]\n;" + std::string(kLine, 'x') + "\nk=1\n";
+    const std::string nearlyFull = padded(gw::kIniFileMax - 9, "");  // "key=value\n" is 10
+    const struct {
+        const char *name;
+        std::string content;
+        std::string key;
+        std::string value;
+        GWSTATUS status;
+    } cases[] = {
+        {"a file with a line past the bound", longLine, "k", "2", 535},
+        {"an entry line past the bound", "[A]\nk=1\n", "k", std::string(kLine - 1, 'v'), 540},
+        {"a long key", "[A]\nk=1\n", std::string(kLine, 'k'), "v", 540},
+        {"a file growing past the bound", nearlyFull, "key", "value", 535},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("test.ini", c.content);
+        EXPECT_EQ(GWINISetString("A", c.key.c_str(), c.value.c_str(), "test.ini"), c.status);
+        EXPECT_EQ(dir.read("test.ini"), c.content);
+        EXPECT_EQ(dir.entries(), Names{"test.ini"});
+    }
+    // Up to the bounds the entry is written, and reads back.
+    dir.write("test.ini", nearlyFull);
+    EXPECT_EQ(GWINISetString("A", "key", "valu", "test.ini"), 0u);
+    EXPECT_EQ(dir.read("test.ini"), nearlyFull + "key=valu\n");
+    dir.write("test.ini", "[A]\nk=1\n");
+    const std::string atBound(kLine - 2, 'v');
+    EXPECT_EQ(GWINISetString("A", "k", atBound.c_str(), "test.ini"), 0u);
+    std::vector<char> value(kLine + 16);
+    EXPECT_EQ(GWINIGetString("A", "k", value.data(), uint32_t(value.size()), "test.ini"), 0u);
+    EXPECT_EQ(std::string(value.data()), atBound);
+    // A missing file is created with the same limit on its entry.
+    EXPECT_EQ(GWINISetString("A", "k", std::string(kLine, 'v').c_str(), "new.ini"), 540u);
+    EXPECT_FALSE(dir.exists("new.ini"));
+}
+
 TEST_F(IniTest, GetCutsValueToTheBuffer) {
     dir.write("test.ini", "[A]\nk=abcdef\n");
     char buffer[8];

@@ -143,6 +143,48 @@ TEST_F(RegistryTest, StoreThatCannotBeUsedAnswers538) {
     EXPECT_EQ(get(nullptr, "Name", value), 538u);
 }
 
+// The store is read no further than its bound of 4 MiB: a bigger store (or
+// a device that never ends) answers 538, and a write that would take the
+// store past the bound answers 539; either way the store stays as it was.
+TEST_F(RegistryTest, StoreIsBoundedTo4MiB) {
+    constexpr std::size_t kStoreMax = std::size_t(4) << 20;
+    const std::string entry = "[Software\\Vesko\\Components\\App]\n\"Name\"=sz:\"v\"\n";
+    auto store_of = [&](std::size_t size) {  // a comment line, then the entry
+        return "#" + std::string(size - entry.size() - 2, ' ') + "\n" + entry;
+    };
+    std::filesystem::create_directory(dir.file("config"));
+    std::string value;
+
+    dir.write("config/registry", store_of(kStoreMax));
+    EXPECT_EQ(get("App", "Name", value), 0u);
+    EXPECT_EQ(value, "v");
+
+    const std::string over = store_of(kStoreMax + 1);
+    dir.write("config/registry", over);
+    EXPECT_EQ(get("App", "Name", value), 538u);
+    EXPECT_EQ(GWRegistrySetString("App", "Other", "x"), 538u);
+    EXPECT_TRUE(dir.read("config/registry") == over) << "the store was changed";
+
+    dir.write("config/registry", entry);
+    const std::string big(kStoreMax, 'd');
+    EXPECT_EQ(GWRegistrySetString("App", "Big", big.c_str()), 539u);
+    EXPECT_EQ(dir.read("config/registry"), entry);
+    const std::string fits(kStoreMax - 200, 'd');
+    EXPECT_EQ(GWRegistrySetString("App", "Big", fits.c_str()), 0u);
+    EXPECT_EQ(get("App", "Big", value, kStoreMax), 0u);
+    EXPECT_TRUE(value == fits) << "a value of " << value.size() << " bytes";
+
+    // In a child, so that reading without end fails the test instead of
+    // hanging it; the address space is limited where that is possible.
+    gwtest::Child child([] {
+        setenv("VESKO_REGISTRY", "/dev/zero", 1);
+        gwtest::AddressSpaceLimit limit(256 << 20);
+        char buffer[16];
+        return GWRegistryGetString("App", "Name", buffer, sizeof buffer) == 538u ? 0 : 1;
+    });
+    EXPECT_EQ(child.wait(), 0);
+}
+
 TEST_F(RegistryTest, DefaultStoreLivesUnderHome) {
     unsetenv("VESKO_REGISTRY");
     setenv("HOME", dir.dir().c_str(), 1);
