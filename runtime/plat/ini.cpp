@@ -19,7 +19,10 @@
 //
 // Rewriting copies the file into a temporary file beside it and renames
 // that over the original, so a reader sees either the old or the new file;
-// a file we may not write is left alone (536).
+// a file we may not write is left alone (536).  A missing file is written
+// under a temporary name too and linked into place, which fails when another
+// process has created the file meanwhile; that file is then rewritten, so
+// neither process loses its entry.
 // Every byte other than the changed entry is kept, including a missing line
 // feed at the end of the file; a line feed is added only where new text has
 // to follow such a last line.  A replaced entry keeps the line end of the
@@ -49,6 +52,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/codes.h"
@@ -71,6 +75,8 @@ namespace {
 constexpr char kExplicitSection[] = "VeskoConnector";
 constexpr char kConfigFile[] = "qar.ini";
 constexpr unsigned kMaxTempNumber = 99999;
+// Mode of a new configuration file, less the umask.
+constexpr mode_t kNewFileMode = 0666;
 // The groupware runtime is always asked with a buffer of this size.
 constexpr int kGroupwareValueSize = 80;
 
@@ -300,8 +306,9 @@ public:
     TempFile &operator=(const TempFile &) = delete;
 
     // Takes the first free temporary name of path: 537 when there is none,
-    // 536 when the file cannot be created.
-    GWSTATUS create(const std::string &path, mode_t mode) {
+    // 536 when the file cannot be created.  The file gets mode exactly when
+    // exactMode is set, else mode less the umask, as for any new file.
+    GWSTATUS create(const std::string &path, mode_t mode, bool exactMode) {
         for (unsigned number = 1; number <= kMaxTempNumber; ++number) {
             std::string candidate = ini_temp_name(path, number);
             const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -310,7 +317,7 @@ public:
                 return GWE_INI_ACCESS;
             }
             name_ = std::move(candidate);
-            (void)fchmod(fd, mode);  // open applied the umask; keep the original's mode
+            if (exactMode) (void)fchmod(fd, mode);  // open applied the umask
             file_ = fdopen(fd, "w");
             if (!file_) {
                 close(fd);
@@ -325,11 +332,22 @@ public:
 
     // Puts the temporary file in place of path: 535 on failure.
     GWSTATUS commit(const std::string &path) {
-        bool ok = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-        ok = fclose(file_) == 0 && ok;
-        file_ = nullptr;
-        if (!ok || rename(name_.c_str(), path.c_str()) != 0) return GWE_INI_READ_UPDATE;
+        if (!finish() || rename(name_.c_str(), path.c_str()) != 0) return GWE_INI_READ_UPDATE;
         name_.clear();
+        return GW_OK;
+    }
+
+    // Puts the temporary file at path, which must not exist: a link fails
+    // when it does.  Answers 535 when the file cannot be written out, 536
+    // when it cannot be put there; exists tells that path exists.
+    GWSTATUS publish(const std::string &path, bool &exists) {
+        exists = false;
+        if (!finish()) return GWE_INI_READ_UPDATE;
+        if (link(name_.c_str(), path.c_str()) != 0) {
+            exists = errno == EEXIST;
+            return GWE_INI_ACCESS;
+        }
+        discard();  // drops the temporary name only
         return GW_OK;
     }
 
@@ -341,6 +359,14 @@ public:
     }
 
 private:
+    // Writes the file out and closes it; false on failure.
+    bool finish() {
+        bool ok = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+        ok = fclose(file_) == 0 && ok;
+        file_ = nullptr;
+        return ok;
+    }
+
     std::string name_;
     FILE *file_ = nullptr;
 };
@@ -412,38 +438,45 @@ GWSTATUS rewrite(FILE *in, FILE *out, const Change &change, bool &changed) {
     return GW_OK;
 }
 
-GWSTATUS create_file(const std::string &path, const Change &change) {
-    FILE *out = fopen(path.c_str(), "we");
-    if (!out) return GWE_INI_ACCESS;
-    LineWriter writer(out);  // nothing below throws
+// Creates the missing file at path with the change's entry.  The file is
+// written under a temporary name and then linked into place, so it appears
+// whole or not at all, and never over a file another process has created
+// meanwhile: exists then tells the caller to update that one instead.
+GWSTATUS create_file(const std::string &path, const Change &change, bool &exists) {
+    exists = false;
+    TempFile temp;
+    const GWSTATUS status = temp.create(path, kNewFileMode, false);
+    if (status != GW_OK) return status;
+    LineWriter writer(temp.file());
     writer.line(change.header, "\n");
     writer.line(change.entry, "\n");
-    const bool closed = fclose(out) == 0;
-    if (writer.ok() && closed) return GW_OK;
-    unlink(path.c_str());
-    return writer.ok() ? GWE_INI_READ_UPDATE : GWE_INI_MISSING_KEY;
+    if (!writer.ok()) return GWE_INI_MISSING_KEY;
+    return temp.publish(path, exists);
 }
 
-// A symbolic link is rewritten at its target, not replaced by a file.
+// A symbolic link is rewritten at its target, not replaced by a file; a
+// link to a missing file names the file to create.
 std::string follow_link(const std::string &path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     const std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-    return real ? std::string(real.get()) : path;
+    if (real) return real.get();
+    char target[GW_PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || std::size_t(length) >= sizeof target) return path;
+    const std::string named(target, std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    if (named[0] == '/' || slash == std::string::npos) return named;
+    return path.substr(0, slash + 1) + named;
 }
 
-GWSTATUS update_entry(const std::string &requested, const Change &change) {
-    const std::string path = follow_link(requested);
-    FilePtr in(fopen(path.c_str(), "re"));
-    if (!in) {
-        if (errno != ENOENT) return GWE_INI_READ_UPDATE;
-        return change.remove ? GW_OK : create_file(path, change);
-    }
+// Rewrites the existing file at path, open for reading as in.
+GWSTATUS replace_file(const std::string &path, FilePtr in, const Change &change) {
     struct stat st;
     const mode_t mode = fstat(fileno(in.get()), &st) == 0 ? (st.st_mode & 07777) : 0644;
 
     TempFile temp;
-    GWSTATUS status = temp.create(path, mode);
+    GWSTATUS status = temp.create(path, mode, true);
     bool changed = false;
     if (status == GW_OK) status = rewrite(in.get(), temp.file(), change, changed);
     in.reset();
@@ -451,6 +484,22 @@ GWSTATUS update_entry(const std::string &requested, const Change &change) {
     // Renaming over the file would bypass a file made read-only.
     if (access(path.c_str(), W_OK) != 0) return GWE_INI_ACCESS;
     return temp.commit(path);
+}
+
+GWSTATUS update_entry(const std::string &requested, const Change &change) {
+    const std::string path = follow_link(requested);
+    // A file that another process creates between our look and our creation
+    // is updated instead.  Only once: a path that exists but cannot be
+    // opened (a symbolic link to a missing file) ends on the second round.
+    for (int round = 0;; ++round) {
+        FilePtr in(fopen(path.c_str(), "re"));
+        if (in) return replace_file(path, std::move(in), change);
+        if (errno != ENOENT) return GWE_INI_READ_UPDATE;
+        if (change.remove) return GW_OK;
+        bool exists = false;
+        const GWSTATUS status = create_file(path, change, exists);
+        if (!exists || round > 0) return status;
+    }
 }
 
 GWSTATUS get_string(const char *section, const char *key, char *value, uint32_t size,

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "plat/ini_file.h"
 #include "plat/plat_state.h"
 #include "support/cancellation.h"
+#include "support/child_process.h"
 #include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
@@ -120,6 +125,71 @@ TEST_F(IniTest, MissingFileIsCreatedBySetButNotByRemove) {
     EXPECT_FALSE(dir.exists("test.ini"));
     EXPECT_EQ(GWINISetString("A", "k", "v", "test.ini"), 0u);
     EXPECT_EQ(dir.read("test.ini"), "[A]\nk=v\n");
+    EXPECT_EQ(dir.entries(), Names{"test.ini"});
+    const mode_t mask = umask(022);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("test.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A symbolic link to a missing file names the file to create; the link stays.
+TEST_F(IniTest, MissingFileIsCreatedAtTheTargetOfASymbolicLink) {
+    ASSERT_EQ(symlink("made.ini", dir.file("link.ini").c_str()), 0);
+    EXPECT_EQ(GWINISetString("A", "k", "v", "link.ini"), 0u);
+    EXPECT_EQ(dir.read("made.ini"), "[A]\nk=v\n");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Processes setting different keys of a file that does not exist yet: one
+// of them creates the file, the others add their entries to it, and no
+// entry is lost.  Each round lets the processes go at once on a new file.
+TEST_F(IniTest, ProcessesCreatingTheSameFileLoseNoEntry) {
+    constexpr int kProcesses = 2;
+    constexpr int kRounds = 200;
+    struct Shared {
+        std::atomic<int> round{0};  // the round the processes may start
+        std::atomic<int> done{0};   // updates finished, over all rounds
+    };
+    void *memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    const std::unique_ptr<void, void (*)(void *)> unmap(
+        memory, [](void *m) { munmap(m, sizeof(Shared)); });
+    Shared *shared = new (memory) Shared;
+
+    auto file_of = [](int round) { return "race" + std::to_string(round) + ".ini"; };
+    std::vector<std::unique_ptr<gwtest::Child>> writers;
+    for (int p = 0; p < kProcesses; ++p) {
+        writers.push_back(std::make_unique<gwtest::Child>([&, p] {
+            const std::string key = "k" + std::to_string(p);
+            int failures = 0;
+            for (int round = 1; round <= kRounds; ++round) {
+                while (shared->round.load() != round) {
+                }
+                failures += GWINISetString("A", key.c_str(), "v", file_of(round).c_str()) != 0;
+                shared->done.fetch_add(1);
+            }
+            return failures;
+        }));
+        ASSERT_TRUE(writers.back()->started());
+    }
+    for (int round = 1; round <= kRounds; ++round) {
+        shared->round.store(round);
+        ASSERT_TRUE(gwtest::eventually([&] { return shared->done.load() == round * kProcesses; }));
+    }
+    for (auto &writer : writers) EXPECT_EQ(writer->wait(), 0);
+
+    int lost = 0;
+    for (int round = 1; round <= kRounds; ++round)
+        for (int p = 0; p < kProcesses; ++p) {
+            std::string value;
+            lost += get("A", ("k" + std::to_string(p)).c_str(), value, file_of(round).c_str()) != 0;
+        }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(dir.entries().size(), std::size_t(kRounds));  // no temporary file left
 }
 
 TEST_F(IniTest, TemporaryNameIsTheFileNameUpToItsFirstDotAndANumber) {
