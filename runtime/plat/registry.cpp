@@ -1,8 +1,18 @@
 // The system registry, kept in a text file.
 //
 // Location: the file named by the environment variable VESKO_REGISTRY, else
-// $HOME/.config/vesko/registry, else /tmp/vesko-registry-<uid>.  Missing
-// directories are created on the first write.
+// $HOME/.config/vesko/registry.  Without HOME, a directory only the user can
+// reach: $XDG_RUNTIME_DIR/vesko/registry when XDG_RUNTIME_DIR is private,
+// else vesko-<uid>/registry in $TMPDIR (or /tmp), that directory created
+// with mode 0700 and refused (538) unless it is ours, a real directory and
+// closed to others; a name anybody can predict in a shared directory must
+// not let another user plant values.  Missing directories along the path
+// are created on the first write.
+//
+// Whatever its location, a store is read only when it is a regular file
+// owned by the user or by the administrator (root), and neither the store
+// nor its lock file is opened through a symbolic link; anything else
+// answers 538.
 //
 // Key paths separate key names with '\', as registry paths do ('/' is an
 // ordinary character in them).  A path beginning with '\' is taken from the
@@ -77,12 +87,45 @@ GWSTATUS from_errno(int error, GWSTATUS otherwise) {
     return (error == EACCES || error == EPERM) ? GWE_REG_ACCESS_DENIED : otherwise;
 }
 
-std::string store_path() {
+// Ours, a directory (not a link to one), and closed to group and others.
+bool is_private_directory(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The directory of the store when HOME is not set; empty when there is no
+// private one.
+std::string private_directory() {
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && is_private_directory(runtime))
+        return std::string(runtime) + "/vesko";
+    const char *temp = getenv("TMPDIR");
+    const std::string base = temp && temp[0] == '/' ? temp : "/tmp";
+    const std::string dir = base + "/vesko-" + std::to_string(geteuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    return is_private_directory(dir) ? dir : std::string();
+}
+
+// False when the store has no place the user may trust.
+bool store_path(std::string &path) {
     const char *named = getenv("VESKO_REGISTRY");
-    if (named && *named) return named;
     const char *home = getenv("HOME");
-    if (home && *home) return std::string(home) + "/.config/vesko/registry";
-    return "/tmp/vesko-registry-" + std::to_string(getuid());
+    if (named && *named) {
+        path = named;
+    } else if (home && *home) {
+        path = std::string(home) + "/.config/vesko/registry";
+    } else {
+        const std::string dir = private_directory();
+        if (dir.empty()) return false;
+        path = dir + "/registry";
+    }
+    return true;
+}
+
+// A store another user could have written is not trusted.
+bool trusted_store(const struct stat &st) {
+    return S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0);
 }
 
 // Joins the non-empty key names of a path with single backslashes.
@@ -336,7 +379,9 @@ private:
 GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode) {
     missing = false;
     mode = kNewStoreMode;
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO named as the store cannot stall the open;
+    // it is refused below like any other store that is not a regular file.
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             missing = true;
@@ -345,7 +390,9 @@ GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode
         return from_errno(errno, GWE_REG_READ_UPDATE);
     }
     struct stat st;
-    if (fstat(fd.get(), &st) == 0) mode = st.st_mode & 07777;
+    if (fstat(fd.get(), &st) != 0) return from_errno(errno, GWE_REG_READ_UPDATE);
+    if (!trusted_store(st)) return GWE_REG_READ_UPDATE;
+    mode = st.st_mode & 07777;
     std::string text;
     char chunk[8192];
     ssize_t got;
@@ -411,7 +458,8 @@ public:
     WriterLock &operator=(const WriterLock &) = delete;
 
     GWSTATUS acquire(const std::string &storePath) {
-        fd_ = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                   0666);
         if (fd_ < 0) return from_errno(errno, GWE_REG_READ_UPDATE);
         while (flock(fd_, LOCK_EX) != 0)
             if (errno != EINTR) return GWE_REG_MISSING_KEY;
@@ -425,7 +473,8 @@ private:
 GWSTATUS set_value(const char *keyPath, const char *valueName, const char *data) {
     std::string keyName;
     if (!full_key_path(keyPath, keyName)) return GWE_REG_READ_UPDATE;
-    const std::string path = store_path();
+    std::string path;
+    if (!store_path(path)) return GWE_REG_READ_UPDATE;
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         const int error = make_directories(path.substr(0, slash));
@@ -474,7 +523,9 @@ GWSTATUS get_value(const char *keyPath, const char *valueName, char *buffer, uin
     Store store;
     bool missing = false;
     mode_t mode;
-    const GWSTATUS status = load(store_path(), store, missing, mode);
+    std::string path;
+    if (!store_path(path)) return GWE_REG_READ_UPDATE;
+    const GWSTATUS status = load(path, store, missing, mode);
     if (status != GW_OK) return status;
     if (!key_exists(store, keyName)) return GWE_REG_READ_UPDATE;
     RegKey *key = find_key(store, keyName);
