@@ -12,6 +12,7 @@
 
 #include "core/codes.h"
 #include "gwapi.h"
+#include "plat/descriptor.h"
 #include "plat/guard.h"
 
 namespace gw {
@@ -29,11 +30,8 @@ bool readable_file(const char *path) {
 // permission (including a read-only file system).  The file is opened
 // without truncation, and non-blocking so that a FIFO cannot stall us.
 bool write_refused(const char *path) {
-    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return false;
-    }
+    const Descriptor fd(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() >= 0) return false;
     return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 

@@ -46,7 +46,10 @@ void destroy(GWFileListContext *context) {
 }
 
 struct ContextDestroyer {
-    void operator()(GWFileListContext *context) const { destroy(context); }
+    void operator()(GWFileListContext *context) const {
+        gw::CancellationOff off;
+        destroy(context);
+    }
 };
 
 }  // namespace

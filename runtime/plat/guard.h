@@ -10,10 +10,26 @@
 #pragma once
 
 #include <cxxabi.h>
+#include <pthread.h>
 
 #include <utility>
 
 namespace gw {
+
+// Holds thread cancellation off while it exists.  Destructors that close
+// files use it: closing is a cancellation point, and a cancellation's
+// unwinding that starts in a destructor ends the process.  A cancellation
+// that arrives meanwhile takes effect at the next cancellation point.
+class CancellationOff {
+public:
+    CancellationOff() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous_); }
+    ~CancellationOff() { pthread_setcancelstate(previous_, nullptr); }
+    CancellationOff(const CancellationOff &) = delete;
+    CancellationOff &operator=(const CancellationOff &) = delete;
+
+private:
+    int previous_ = PTHREAD_CANCEL_ENABLE;
+};
 
 template <typename Result, typename Body>
 Result guarded(Result fallback, Body &&body) {

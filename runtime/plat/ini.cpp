@@ -81,7 +81,10 @@ constexpr mode_t kNewFileMode = 0666;
 constexpr int kGroupwareValueSize = 80;
 
 struct FileCloser {
-    void operator()(FILE *file) const { fclose(file); }
+    void operator()(FILE *file) const {
+        CancellationOff off;
+        fclose(file);
+    }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
@@ -301,7 +304,10 @@ GWSTATUS read_entry(const std::string &path, const char *section, const char *ke
 class TempFile {
 public:
     TempFile() = default;
-    ~TempFile() { discard(); }
+    ~TempFile() {
+        CancellationOff off;
+        discard();
+    }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
 

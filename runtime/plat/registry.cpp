@@ -58,6 +58,7 @@
 
 #include "core/codes.h"
 #include "plat/ascii.h"
+#include "plat/descriptor.h"
 #include "plat/guard.h"
 
 namespace gw {
@@ -351,28 +352,6 @@ bool parse(std::string_view text, Store &store) {
 
 // --- the store file ------------------------------------------------------
 
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return fd_; }
-    // Closes now: 0, or the errno of a failed close.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : (errno ? errno : EIO);
-    }
-
-private:
-    int fd_;
-};
-
 // Reads and parses the store.  A store that does not exist is empty and
 // sets missing.  Answers 544 when access is denied, 538 when the store
 // cannot be read, is bigger than kStoreMax or is not in the store format.
@@ -452,7 +431,9 @@ class WriterLock {
 public:
     WriterLock() = default;
     ~WriterLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the flock
+        if (fd_ < 0) return;
+        CancellationOff off;
+        close(fd_);  // closing releases the flock
     }
     WriterLock(const WriterLock &) = delete;
     WriterLock &operator=(const WriterLock &) = delete;
