@@ -31,8 +31,11 @@ private:
     int previous_ = PTHREAD_CANCEL_ENABLE;
 };
 
+// The cancellation's unwinding carries no C++ object, so its handler binds
+// a reference to null; the undefined-behaviour sanitizer must not take that
+// for a fault (it would end the process where the unwinding should go on).
 template <typename Result, typename Body>
-Result guarded(Result fallback, Body &&body) {
+__attribute__((no_sanitize_undefined)) Result guarded(Result fallback, Body &&body) {
     try {
         return std::forward<Body>(body)();
     } catch (abi::__forced_unwind &) {
