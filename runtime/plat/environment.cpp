@@ -12,6 +12,8 @@
 
 #include "common/codes.h"
 #include "gwapi.h"
+#include "plat/descriptor.h"
+#include "plat/guard.h"
 
 namespace gw {
 namespace {
@@ -28,11 +30,8 @@ bool readable_file(const char *path) {
 // permission (including a read-only file system).  The file is opened
 // without truncation, and non-blocking so that a FIFO cannot stall us.
 bool write_refused(const char *path) {
-    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return false;
-    }
+    const Descriptor fd(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() >= 0) return false;
     return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 
@@ -93,30 +92,26 @@ GWAPI GWSTATUS GWPlatGetEnv(const char *name, char *buffer, uint32_t *length) {
 // empty.  Names the system refuses (empty, or holding '=') answer 531.
 GWAPI GWSTATUS GWPlatPutEnv(const char *name, const char *value) {
     if (!name) return gw::GWE_ENV_WRITE;
-    std::string quoted;
-    try {
+    return gw::guarded(gw::GWE_MEMORY, [&] {
+        std::string quoted;
         quoted.reserve(std::strlen(value ? value : "") + 2);
         quoted += '"';
         quoted += value ? value : "";
         quoted += '"';
-    } catch (...) {
-        return gw::GWE_MEMORY;
-    }
-    if (setenv(name, quoted.c_str(), 1) == 0) return gw::GW_OK;
-    return errno == ENOMEM ? gw::GWE_MEMORY : gw::GWE_ENV_WRITE;
+        if (setenv(name, quoted.c_str(), 1) == 0) return gw::GW_OK;
+        return errno == ENOMEM ? gw::GWE_MEMORY : gw::GWE_ENV_WRITE;
+    });
 }
 
 // The out directory is written only when the file is found.  A null out
 // directory just answers whether the file is there.
 GWAPI int GWFindPath(const char *variable, char *directory, const char *file, int readOnly) {
-    std::string found;
-    try {
+    return gw::guarded(0, [&] {
+        std::string found;
         if (!gw::path_search(variable, file, readOnly != 0, found)) return 0;
-    } catch (...) {
-        return 0;
-    }
-    if (directory) std::memcpy(directory, found.c_str(), found.size() + 1);
-    return 1;
+        if (directory) std::memcpy(directory, found.c_str(), found.size() + 1);
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 
 #include "common/codes.h"
 #include "gwapi.h"
+#include "plat/guard.h"
 #include "plat/plat_state.h"
 
 namespace {
@@ -109,15 +110,15 @@ GWAPI int GWFileSetDir(const char *path) {
     return chdir(path) == 0 ? 1 : 0;
 }
 
-GWAPI const char *GWFileExeDir(void) { return gw::plat().installDir.c_str(); }
-GWAPI const char *GWFileIniDir(void) { return gw::plat().configDir.c_str(); }
-GWAPI const char *GWFilePipeDir(void) { return gw::plat().tempDir.c_str(); }
+GWAPI const char *GWFileExeDir(void) { return gw::plat_dir_text(&gw::PlatState::installDir); }
+GWAPI const char *GWFileIniDir(void) { return gw::plat_dir_text(&gw::PlatState::configDir); }
+GWAPI const char *GWFilePipeDir(void) { return gw::plat_dir_text(&gw::PlatState::tempDir); }
 
 // Creates each missing directory from the root down; stops at the first
 // one that cannot be made (or exists as something other than a directory).
 GWAPI int GWMkDir(const char *path) {
     if (!path || !*path) return 0;
-    try {
+    return gw::guarded(0, [&] {
         std::string prefix(path);
         for (size_t slash = prefix.find('/', 1); slash != std::string::npos;
              slash = prefix.find('/', slash + 1)) {
@@ -128,9 +129,7 @@ GWAPI int GWMkDir(const char *path) {
             if (!made) return 0;
         }
         return prefix.back() == '/' || ensure_directory(prefix.c_str()) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 }  // extern "C"

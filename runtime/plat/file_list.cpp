@@ -8,11 +8,13 @@
 #include <fnmatch.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "common/codes.h"
 #include "gwapi.h"
+#include "plat/guard.h"
 
 struct GWFileListContext {
     DIR *dir = nullptr;
@@ -43,6 +45,13 @@ void destroy(GWFileListContext *context) {
     delete context;
 }
 
+struct ContextDestroyer {
+    void operator()(GWFileListContext *context) const {
+        gw::CancellationOff off;
+        destroy(context);
+    }
+};
+
 }  // namespace
 
 extern "C" {
@@ -58,23 +67,16 @@ GWAPI GWSTATUS GWFileListFirst(const char *directory, const char *pattern, char 
     *context = nullptr;
     if (!name) return gw::GWE_NO_RETURN;
 
-    GWFileListContext *list = new (std::nothrow) GWFileListContext;
-    if (!list) return gw::GWE_MEMORY;
-    try {
+    return gw::guarded(gw::GWE_MEMORY, [&] {
+        std::unique_ptr<GWFileListContext, ContextDestroyer> list(new GWFileListContext);
         std::string path = directory && *directory ? directory : GWFileExeDir();
         if (!path.empty() && path.back() != '/') path += '/';
         list->pattern = pattern && *pattern ? pattern : "*";
         if (!path.empty()) list->dir = opendir(path.c_str());
-    } catch (...) {
-        destroy(list);
-        return gw::GWE_MEMORY;
-    }
-    if (!list->dir || !next_match(list, name)) {
-        destroy(list);
-        return gw::GWE_LAST_VALUE;
-    }
-    *context = list;
-    return gw::GW_OK;
+        if (!list->dir || !next_match(list.get(), name)) return gw::GWE_LAST_VALUE;
+        *context = list.release();
+        return gw::GW_OK;
+    });
 }
 
 GWAPI GWSTATUS GWFileListNext(char *name, GWFILELIST context) {

@@ -7,13 +7,22 @@
 //     followed by "=" or by the end of the line.  Nothing is trimmed: blanks
 //     around the key, the "=" or the value belong to them, so "Key = v" is
 //     not an entry of "Key".
-//   - Lines may be of any length.  A line ends at "\n"; a "\r" just before
-//     it counts as part of the line end, so files written on Windows read
-//     the same.
+//   - A line ends at "\n"; a "\r" just before it counts as part of the
+//     line end, so files written on Windows read the same.
+//
+// Bounds (ini_file.h): a line holds at most kIniLineMax bytes before its
+// line end and a file at most kIniFileMax bytes, so that a huge line or a
+// device named as the file costs no more than that much memory.  A file
+// beyond them cannot be read to its end (below).  Setting an entry whose
+// line would be too long answers 540; an update that would take the file
+// past its bound answers 535 and leaves it as it was.
 //
 // Rewriting copies the file into a temporary file beside it and renames
 // that over the original, so a reader sees either the old or the new file;
-// a file we may not write is left alone (536).
+// a file we may not write is left alone (536).  A missing file is written
+// under a temporary name too and linked into place, which fails when another
+// process has created the file meanwhile; that file is then rewritten, so
+// neither process loses its entry.
 // Every byte other than the changed entry is kept, including a missing line
 // feed at the end of the file; a line feed is added only where new text has
 // to follow such a last line.  A replaced entry keeps the line end of the
@@ -43,6 +52,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/codes.h"
@@ -65,11 +75,16 @@ namespace {
 constexpr char kExplicitSection[] = "VeskoConnector";
 constexpr char kConfigFile[] = "qar.ini";
 constexpr unsigned kMaxTempNumber = 99999;
+// Mode of a new configuration file, less the umask.
+constexpr mode_t kNewFileMode = 0666;
 // The groupware runtime is always asked with a buffer of this size.
 constexpr int kGroupwareValueSize = 80;
 
 struct FileCloser {
-    void operator()(FILE *file) const { fclose(file); }
+    void operator()(FILE *file) const {
+        CancellationOff off;
+        fclose(file);
+    }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
@@ -80,31 +95,37 @@ struct Line {
     bool empty() const { return text.empty(); }
 };
 
+// Reads lines within kIniLineMax and the file within kIniFileMax.
 class LineReader {
 public:
     explicit LineReader(FILE *file) : file_(file) {}
-    ~LineReader() { free(buffer_); }
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
 
-    // False at the end of the file and on a read failure, and from then on:
-    // after a failure the stream may stand inside a line.
+    // False at the end of the file, on a read failure and past a bound, and
+    // from then on: after a failure the stream may stand inside a line.
     bool next(Line &line) {
         if (done_) return false;
-        const ssize_t read = getline(&buffer_, &capacity_, file_);
-        if (read < 0) {
-            // getline does not mark the stream as failed when it runs out
-            // of memory, so anything short of the end is a failure.
+        // Room for a line at the bound and its "\r\n".
+        char buffer[kIniLineMax + 2];
+        std::size_t length = 0;
+        int c;
+        while ((c = getc_unlocked(file_)) != EOF) {
+            if (++total_ > kIniFileMax || length == sizeof buffer) return fail();
+            buffer[length++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
+        if (c == EOF && (ferror(file_) || length == 0)) {
             done_ = true;
-            failed_ = !feof(file_) || ferror(file_);
+            failed_ = ferror(file_) != 0;
             return false;
         }
-        const std::size_t length = static_cast<std::size_t>(read);
         std::size_t endLength = 0;
-        if (length > 0 && buffer_[length - 1] == '\n')
-            endLength = (length > 1 && buffer_[length - 2] == '\r') ? 2 : 1;
-        line.text.assign(buffer_, length - endLength);
-        line.end.assign(buffer_ + length - endLength, endLength);
+        if (length > 0 && buffer[length - 1] == '\n')
+            endLength = (length > 1 && buffer[length - 2] == '\r') ? 2 : 1;
+        if (length - endLength > kIniLineMax) return fail();
+        line.text.assign(buffer, length - endLength);
+        line.end.assign(buffer + length - endLength, endLength);
         return true;
     }
 
@@ -112,9 +133,13 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    bool fail() {
+        done_ = failed_ = true;
+        return false;
+    }
+
     FILE *file_;
-    char *buffer_ = nullptr;
-    std::size_t capacity_ = 0;
+    std::size_t total_ = 0;  // bytes read so far
     bool done_ = false;
     bool failed_ = false;
 };
@@ -132,6 +157,8 @@ public:
     }
     void line(const Line &l) { line(l.text, l.end); }
     bool ok() const { return ok_; }
+    // Bytes written so far.
+    std::size_t size() const { return size_; }
 
 private:
     void put(std::string_view bytes) {
@@ -144,9 +171,11 @@ private:
     }
     void write(std::string_view bytes) {
         if (ok_ && fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+        size_ += bytes.size();
     }
 
     FILE *file_;
+    std::size_t size_ = 0;
     bool open_ = false;  // the last line written has no line end yet
     bool ok_ = true;
 };
@@ -169,6 +198,14 @@ std::string header_of(const char *section) { return std::string("[") + section +
 std::string entry_of(const char *key, const char *value) {
     return std::string(key) + "=" + value;
 }
+
+// What an update does to a file: set or remove the key's entry.
+struct Change {
+    std::string header;  // "[section]"
+    const char *key;
+    bool remove;
+    std::string entry;   // "key=value" when setting
+};
 
 // Copies text into a buffer of size bytes (size > 0), cut to fit and
 // terminated.  Answers the number of bytes copied.
@@ -267,13 +304,17 @@ GWSTATUS read_entry(const std::string &path, const char *section, const char *ke
 class TempFile {
 public:
     TempFile() = default;
-    ~TempFile() { discard(); }
+    ~TempFile() {
+        CancellationOff off;
+        discard();
+    }
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
 
     // Takes the first free temporary name of path: 537 when there is none,
-    // 536 when the file cannot be created.
-    GWSTATUS create(const std::string &path, mode_t mode) {
+    // 536 when the file cannot be created.  The file gets mode exactly when
+    // exactMode is set, else mode less the umask, as for any new file.
+    GWSTATUS create(const std::string &path, mode_t mode, bool exactMode) {
         for (unsigned number = 1; number <= kMaxTempNumber; ++number) {
             std::string candidate = ini_temp_name(path, number);
             const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -282,7 +323,7 @@ public:
                 return GWE_INI_ACCESS;
             }
             name_ = std::move(candidate);
-            (void)fchmod(fd, mode);  // open applied the umask; keep the original's mode
+            if (exactMode) (void)fchmod(fd, mode);  // open applied the umask
             file_ = fdopen(fd, "w");
             if (!file_) {
                 close(fd);
@@ -297,11 +338,22 @@ public:
 
     // Puts the temporary file in place of path: 535 on failure.
     GWSTATUS commit(const std::string &path) {
-        bool ok = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-        ok = fclose(file_) == 0 && ok;
-        file_ = nullptr;
-        if (!ok || rename(name_.c_str(), path.c_str()) != 0) return GWE_INI_READ_UPDATE;
+        if (!finish() || rename(name_.c_str(), path.c_str()) != 0) return GWE_INI_READ_UPDATE;
         name_.clear();
+        return GW_OK;
+    }
+
+    // Puts the temporary file at path, which must not exist: a link fails
+    // when it does.  Answers 535 when the file cannot be written out, 536
+    // when it cannot be put there; exists tells that path exists.
+    GWSTATUS publish(const std::string &path, bool &exists) {
+        exists = false;
+        if (!finish()) return GWE_INI_READ_UPDATE;
+        if (link(name_.c_str(), path.c_str()) != 0) {
+            exists = errno == EEXIST;
+            return GWE_INI_ACCESS;
+        }
+        discard();  // drops the temporary name only
         return GW_OK;
     }
 
@@ -313,19 +365,28 @@ public:
     }
 
 private:
+    // Writes the file out and closes it; false on failure.
+    bool finish() {
+        bool ok = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+        ok = fclose(file_) == 0 && ok;
+        file_ = nullptr;
+        return ok;
+    }
+
     std::string name_;
     FILE *file_ = nullptr;
 };
 
-// Copies in to out with the entry set (value) or removed (null value).
-// changed tells whether out differs from in; when it does not, out is
-// incomplete and must be thrown away.  Answers 535 on a read failure and
-// 534 on a write failure.
-GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
-                 const char *value, bool &changed) {
+// Copies in to out with the change made.  changed tells whether out
+// differs from in; when it does not, out is incomplete and must be thrown
+// away.  Answers 535 on a read failure or when out would grow past
+// kIniFileMax, and 534 on a write failure.
+GWSTATUS rewrite(FILE *in, FILE *out, const Change &change, bool &changed) {
     LineReader reader(in);
     LineWriter writer(out);
-    const std::string header = header_of(section);
+    const std::string &header = change.header;
+    const char *const key = change.key;
+    const bool setting = !change.remove;
     changed = false;
 
     Line line;
@@ -336,10 +397,10 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
     }
 
     if (!inSection) {
-        if (value) {
+        if (setting) {
             writer.line("", "\n");
             writer.line(header, "\n");
-            writer.line(entry_of(key, value), "\n");
+            writer.line(change.entry, "\n");
             changed = true;
         }
     } else {
@@ -362,14 +423,14 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
             }
             writeHeld();
             if (is_entry(line, key)) {
-                if (value) writer.line(entry_of(key, value), line.end);
+                if (setting) writer.line(change.entry, line.end);
                 changed = true;
                 break;
             }
             writer.line(line);
         }
-        if (!changed && value) {
-            writer.line(entry_of(key, value), "\n");
+        if (!changed && setting) {
+            writer.line(change.entry, "\n");
             writeHeld();
             if (atBoundary) writer.line(line);
             changed = true;
@@ -378,54 +439,73 @@ GWSTATUS rewrite(FILE *in, FILE *out, const char *section, const char *key,
             while (reader.next(line)) writer.line(line);
     }
 
-    if (reader.failed()) return GWE_INI_READ_UPDATE;
+    if (reader.failed() || writer.size() > kIniFileMax) return GWE_INI_READ_UPDATE;
     if (!writer.ok()) return GWE_INI_MISSING_KEY;
     return GW_OK;
 }
 
-GWSTATUS create_file(const std::string &path, const char *section, const char *key,
-                     const char *value) {
-    const std::string header = header_of(section);
-    const std::string entry = entry_of(key, value);
-    FILE *out = fopen(path.c_str(), "we");
-    if (!out) return GWE_INI_ACCESS;
-    LineWriter writer(out);  // nothing below throws
-    writer.line(header, "\n");
-    writer.line(entry, "\n");
-    const bool closed = fclose(out) == 0;
-    if (writer.ok() && closed) return GW_OK;
-    unlink(path.c_str());
-    return writer.ok() ? GWE_INI_READ_UPDATE : GWE_INI_MISSING_KEY;
+// Creates the missing file at path with the change's entry.  The file is
+// written under a temporary name and then linked into place, so it appears
+// whole or not at all, and never over a file another process has created
+// meanwhile: exists then tells the caller to update that one instead.
+GWSTATUS create_file(const std::string &path, const Change &change, bool &exists) {
+    exists = false;
+    TempFile temp;
+    const GWSTATUS status = temp.create(path, kNewFileMode, false);
+    if (status != GW_OK) return status;
+    LineWriter writer(temp.file());
+    writer.line(change.header, "\n");
+    writer.line(change.entry, "\n");
+    if (!writer.ok()) return GWE_INI_MISSING_KEY;
+    return temp.publish(path, exists);
 }
 
-// A symbolic link is rewritten at its target, not replaced by a file.
+// A symbolic link is rewritten at its target, not replaced by a file; a
+// link to a missing file names the file to create.
 std::string follow_link(const std::string &path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     const std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-    return real ? std::string(real.get()) : path;
+    if (real) return real.get();
+    char target[GW_PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || std::size_t(length) >= sizeof target) return path;
+    const std::string named(target, std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    if (named[0] == '/' || slash == std::string::npos) return named;
+    return path.substr(0, slash + 1) + named;
 }
 
-GWSTATUS update_entry(const std::string &requested, const char *section, const char *key,
-                      const char *value) {
-    const std::string path = follow_link(requested);
-    FilePtr in(fopen(path.c_str(), "re"));
-    if (!in) {
-        if (errno != ENOENT) return GWE_INI_READ_UPDATE;
-        return value ? create_file(path, section, key, value) : GW_OK;
-    }
+// Rewrites the existing file at path, open for reading as in.
+GWSTATUS replace_file(const std::string &path, FilePtr in, const Change &change) {
     struct stat st;
     const mode_t mode = fstat(fileno(in.get()), &st) == 0 ? (st.st_mode & 07777) : 0644;
 
     TempFile temp;
-    GWSTATUS status = temp.create(path, mode);
+    GWSTATUS status = temp.create(path, mode, true);
     bool changed = false;
-    if (status == GW_OK) status = rewrite(in.get(), temp.file(), section, key, value, changed);
+    if (status == GW_OK) status = rewrite(in.get(), temp.file(), change, changed);
     in.reset();
     if (status != GW_OK || !changed) return status;
     // Renaming over the file would bypass a file made read-only.
     if (access(path.c_str(), W_OK) != 0) return GWE_INI_ACCESS;
     return temp.commit(path);
+}
+
+GWSTATUS update_entry(const std::string &requested, const Change &change) {
+    const std::string path = follow_link(requested);
+    // A file that another process creates between our look and our creation
+    // is updated instead.  Only once: a path that exists but cannot be
+    // opened (a symbolic link to a missing file) ends on the second round.
+    for (int round = 0;; ++round) {
+        FilePtr in(fopen(path.c_str(), "re"));
+        if (in) return replace_file(path, std::move(in), change);
+        if (errno != ENOENT) return GWE_INI_READ_UPDATE;
+        if (change.remove) return GW_OK;
+        bool exists = false;
+        const GWSTATUS status = create_file(path, change, exists);
+        if (!exists || round > 0) return status;
+    }
 }
 
 GWSTATUS get_string(const char *section, const char *key, char *value, uint32_t size,
@@ -445,7 +525,14 @@ GWSTATUS update(const char *section, const char *key, const char *value, const c
     if (!target.section || !key) return GWE_INI_READ_UPDATE;
     if (has_line_break(target.section) || has_line_break(key) || (value && has_line_break(value)))
         return GWE_INI_INVALID_VALUE;
-    return update_entry(target.path, target.section, key, value);
+    Change change{header_of(target.section), key, value == nullptr, std::string()};
+    if (value) {
+        change.entry = entry_of(key, value);
+        // A line the file could not be read back with.
+        if (change.header.size() > kIniLineMax || change.entry.size() > kIniLineMax)
+            return GWE_INI_INVALID_VALUE;
+    }
+    return update_entry(target.path, change);
 }
 
 }  // namespace

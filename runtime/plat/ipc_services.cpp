@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/descriptor.h"
+#include "plat/guard.h"
+
 namespace gw {
 namespace {
 
@@ -81,8 +84,8 @@ uint16_t override_port(const char *entry) {
     const char *path = std::getenv(kServicesOverrideVariable);
     if (!path || !*path) return 0;
     // Without O_NONBLOCK, opening a pipe nobody writes to would wait for good.
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 0;
+    const Descriptor fd(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return 0;
     char chunk[4096];
     char line[kLineMax];
     size_t length = 0;
@@ -91,7 +94,7 @@ uint16_t override_port(const char *entry) {
     uint16_t port = 0;
     bool atEnd = false;
     while (!port && total < kFileMax) {
-        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, kFileMax - total));
+        const ssize_t got = read(fd.get(), chunk, std::min(sizeof chunk, kFileMax - total));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             atEnd = got == 0;
@@ -112,7 +115,6 @@ uint16_t override_port(const char *entry) {
     }
     // A last line without a newline counts, unless reading stopped inside it.
     if (!port && atEnd && !overlong) port = port_of_line(std::string_view(line, length), entry);
-    close(fd);
     return port;
 }
 
@@ -131,17 +133,16 @@ uint16_t system_port(const char *entry) {
 
 }  // namespace
 
-uint16_t ipc_lookup_port(const char *entry) noexcept {
+// For want of memory: no port, as the callers answer it.
+uint16_t ipc_lookup_port(const char *entry) {
     if (!entry) return 0;
-    try {
-        uint16_t port = override_port(entry);
+    return guarded(uint16_t(0), [&] {
+        const uint16_t port = override_port(entry);
         return port ? port : system_port(entry);
-    } catch (...) {
-        return 0;  // for want of memory: no port, as the callers answer it
-    }
+    });
 }
 
-uint16_t ipc_service_port(const char *service) noexcept {
+uint16_t ipc_service_port(const char *service) {
     if (!service) return 0;
     for (Channel &channel : g_channels) {
         if (std::strcmp(service, channel.service) != 0) continue;

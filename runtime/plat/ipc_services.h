@@ -17,15 +17,16 @@ namespace gw {
 constexpr const char *kServicesOverrideVariable = "VESKO_SERVICES";
 
 // Port (host byte order) of a channel's service name; 0 when the name is
-// not a channel or its entry has no port.  Never throws: a lookup that fails
-// for want of memory also answers 0, so the GWIPC functions say "no port".
-uint16_t ipc_service_port(const char *service) noexcept;
+// not a channel or its entry has no port.  A lookup that fails for want of
+// memory also answers 0, so the GWIPC functions say "no port".  Throws
+// nothing but the unwinding of thread cancellation, which must pass.
+uint16_t ipc_service_port(const char *service);
 
 // Port (host byte order) of a services entry name under "tcp", uncached:
 // the override file first, then the system database; 0 when neither has it
 // or the lookup fails.  Lines of the override file longer than 1024 bytes
 // are skipped, and it is read no further than its first MiB.
-uint16_t ipc_lookup_port(const char *entry) noexcept;
+uint16_t ipc_lookup_port(const char *entry);
 
 // Forgets the cached ports, so the next use looks them up again.  For tests
 // that change the override file.

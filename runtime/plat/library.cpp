@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gwapi.h"
+#include "plat/guard.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ extern "C" {
 GWAPI GWLIBRARY GWLibraryLoad(const char *name, uint32_t flags) {
     if (!name || !*name) return nullptr;
     std::string file;
-    try {
-        file = library_file(name, flags);
-    } catch (...) {
+    if (!gw::guarded(false, [&] {
+            file = library_file(name, flags);
+            return true;
+        }))
         return nullptr;
-    }
     void *handle = dlopen(file.c_str(), RTLD_NOW);
     const char *reason = dlerror();  // also clears the loader's error state
     if (!handle && !(flags & GWLIBF_QUIET))

@@ -2,8 +2,8 @@
 // loads the international settings.  Reference counted; only the first
 // successful GWPlatInit does the work and the last GWPlatTerm undoes it.
 #include <cstdlib>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@ namespace {
 
 const char kConfigFile[] = "qar.ini";
 const char kGroupwareLibrary[] = "ntollis.so";
+const char kTempDir[] = "/tmp/";
 
 std::string with_slash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
@@ -30,9 +31,12 @@ std::string base_name(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Empty when it cannot be read or, with its '/', would not fit a directory text.
 std::string current_dir() {
     char buffer[GW_PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) ? with_slash(buffer) : std::string();
+    if (!::getcwd(buffer, sizeof buffer)) return std::string();
+    std::string dir = with_slash(buffer);
+    return dir.size() < GW_PATH_MAX ? dir : std::string();
 }
 
 bool readable(const std::string &path) { return ::access(path.c_str(), R_OK) == 0; }
@@ -79,9 +83,11 @@ GWSTATUS fail(PlatState &p, uint32_t flagsBefore, GWSTATUS rc) {
     return rc;
 }
 
-// Platform set-up and tear-down run one at a time: two threads opening
-// sessions at once must not both write the process-wide directories.
-std::recursive_mutex g_setup;
+// The directories of a finished set-up; false when one does not fit.
+bool set_directories(PlatState &p, const std::string &install, const std::string &config) {
+    return p.installDir.assign(install) && p.configDir.assign(config) &&
+           p.tempDir.assign(kTempDir);
+}
 
 // The set-up itself.  `counted` tells the caller whether the reference was
 // taken (and must be given back should the set-up end in an exception).
@@ -126,7 +132,7 @@ GWSTATUS platform_init(const char *programPath, uint32_t mode, PlatState &p,
 
     if (found || path.empty()) {
         if (!found && dir.empty()) dir = current_dir();
-        p.configDir = dir;
+        if (!p.configDir.assign(dir)) return fail(p, flagsBefore, GWE_INI_INVALID_VALUE);
         const bool fromGroupware = (mode & (GWPLAT_GROUPWARE | GWPLAT_EXPLICIT)) &&
                                    !(p.flags & GWPLAT_SECTION);
         if (!fromGroupware) {
@@ -136,14 +142,11 @@ GWSTATUS platform_init(const char *programPath, uint32_t mode, PlatState &p,
                                 (p.flags & GWPLAT_SECTION) ? nullptr : kConfigFile);
             if (rc != GW_OK) return fail(p, flagsBefore, rc);
             dir = value;
-            if (with_slash(dir).size() >= GW_PATH_MAX)
-                return fail(p, flagsBefore, GWE_INI_INVALID_VALUE);
         }
-        p.installDir = with_slash(dir);
-        p.tempDir = "/tmp/";
-        p.configDir = p.installDir;
+        dir = with_slash(dir);
+        if (!set_directories(p, dir, dir)) return fail(p, flagsBefore, GWE_INI_INVALID_VALUE);
         struct stat st;
-        if (::stat((p.installDir + ".").c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (::stat((dir + ".").c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return fail(p, flagsBefore, GWE_INI_DIRECTORY);
         p.ready = true;
         return GW_OK;
@@ -152,9 +155,7 @@ GWSTATUS platform_init(const char *programPath, uint32_t mode, PlatState &p,
     if (!locate_directory(path, std::string(), dir) &&
         !path_search("PATH", base_name(path).c_str(), false, dir))
         return fail(p, flagsBefore, GWE_INI_READ_UPDATE);
-    p.installDir = dir;
-    p.configDir = dir;
-    p.tempDir = "/tmp/";
+    if (!set_directories(p, dir, dir)) return fail(p, flagsBefore, GWE_INI_INVALID_VALUE);
     p.ready = true;
     return GW_OK;
 }
@@ -164,7 +165,7 @@ GWSTATUS platform_init(const char *programPath, uint32_t mode, PlatState &p,
 extern "C" {
 
 GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
-    std::lock_guard<std::recursive_mutex> setup(g_setup);
+    std::lock_guard<std::recursive_mutex> setup(plat_setup_lock());
     PlatState &p = plat();
     uint32_t flagsBefore = p.flags;
     bool counted = false;
@@ -180,7 +181,7 @@ GWAPI GWSTATUS GWPlatInit(const char *programPath, uint32_t mode) {
 }
 
 GWAPI GWSTATUS GWPlatTerm(void) {
-    std::lock_guard<std::recursive_mutex> setup(g_setup);
+    std::lock_guard<std::recursive_mutex> setup(plat_setup_lock());
     PlatState &p = plat();
     if (p.refs <= 0) return GWE_INI_DIRECTORY;
     if (--p.refs > 0) return GW_OK;

@@ -1,8 +1,18 @@
 // The system registry, kept in a text file.
 //
 // Location: the file named by the environment variable VESKO_REGISTRY, else
-// $HOME/.config/vesko/registry, else /tmp/vesko-registry-<uid>.  Missing
-// directories are created on the first write.
+// $HOME/.config/vesko/registry.  Without HOME, a directory only the user can
+// reach: $XDG_RUNTIME_DIR/vesko/registry when XDG_RUNTIME_DIR is private,
+// else vesko-<uid>/registry in $TMPDIR (or /tmp), that directory created
+// with mode 0700 and refused (538) unless it is ours, a real directory and
+// closed to others; a name anybody can predict in a shared directory must
+// not let another user plant values.  Missing directories along the path
+// are created on the first write.
+//
+// Whatever its location, a store is read only when it is a regular file
+// owned by the user or by the administrator (root), and neither the store
+// nor its lock file is opened through a symbolic link; anything else
+// answers 538.
 //
 // Key paths separate key names with '\', as registry paths do ('/' is an
 // ordinary character in them).  A path beginning with '\' is taken from the
@@ -29,6 +39,9 @@
 // store is written to a temporary file in the same directory and renamed
 // over the old one, so readers, which take no lock, always see a whole store.
 //
+// The store is read no further than 4 MiB (kStoreMax), so a device or a
+// huge file named as the store costs no more memory than that.
+//
 // Running out of memory answers 258 and leaves the store as it was.
 #include <errno.h>
 #include <fcntl.h>
@@ -45,6 +58,7 @@
 
 #include "common/codes.h"
 #include "plat/ascii.h"
+#include "plat/descriptor.h"
 #include "plat/guard.h"
 
 namespace gw {
@@ -52,6 +66,10 @@ namespace {
 
 constexpr char kComponentsKey[] = "Software\\Vesko\\Components\\";
 constexpr mode_t kNewStoreMode = 0644;
+// Bound on the store, which may name anything (a device that never ends, a
+// huge file): a bigger store is not read (538), and a write that would make
+// it bigger is refused (539).
+constexpr std::size_t kStoreMax = std::size_t(4) << 20;
 
 struct RegValue {
     std::string name;
@@ -70,12 +88,45 @@ GWSTATUS from_errno(int error, GWSTATUS otherwise) {
     return (error == EACCES || error == EPERM) ? GWE_REG_ACCESS_DENIED : otherwise;
 }
 
-std::string store_path() {
+// Ours, a directory (not a link to one), and closed to group and others.
+bool is_private_directory(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The directory of the store when HOME is not set; empty when there is no
+// private one.
+std::string private_directory() {
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && is_private_directory(runtime))
+        return std::string(runtime) + "/vesko";
+    const char *temp = getenv("TMPDIR");
+    const std::string base = temp && temp[0] == '/' ? temp : "/tmp";
+    const std::string dir = base + "/vesko-" + std::to_string(geteuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    return is_private_directory(dir) ? dir : std::string();
+}
+
+// False when the store has no place the user may trust.
+bool store_path(std::string &path) {
     const char *named = getenv("VESKO_REGISTRY");
-    if (named && *named) return named;
     const char *home = getenv("HOME");
-    if (home && *home) return std::string(home) + "/.config/vesko/registry";
-    return "/tmp/vesko-registry-" + std::to_string(getuid());
+    if (named && *named) {
+        path = named;
+    } else if (home && *home) {
+        path = std::string(home) + "/.config/vesko/registry";
+    } else {
+        const std::string dir = private_directory();
+        if (dir.empty()) return false;
+        path = dir + "/registry";
+    }
+    return true;
+}
+
+// A store another user could have written is not trusted.
+bool trusted_store(const struct stat &st) {
+    return S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0);
 }
 
 // Joins the non-empty key names of a path with single backslashes.
@@ -301,35 +352,15 @@ bool parse(std::string_view text, Store &store) {
 
 // --- the store file ------------------------------------------------------
 
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return fd_; }
-    // Closes now: 0, or the errno of a failed close.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : (errno ? errno : EIO);
-    }
-
-private:
-    int fd_;
-};
-
 // Reads and parses the store.  A store that does not exist is empty and
 // sets missing.  Answers 544 when access is denied, 538 when the store
-// cannot be read or is not in the store format.
+// cannot be read, is bigger than kStoreMax or is not in the store format.
 GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode) {
     missing = false;
     mode = kNewStoreMode;
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO named as the store cannot stall the open;
+    // it is refused below like any other store that is not a regular file.
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             missing = true;
@@ -338,12 +369,16 @@ GWSTATUS load(const std::string &path, Store &store, bool &missing, mode_t &mode
         return from_errno(errno, GWE_REG_READ_UPDATE);
     }
     struct stat st;
-    if (fstat(fd.get(), &st) == 0) mode = st.st_mode & 07777;
+    if (fstat(fd.get(), &st) != 0) return from_errno(errno, GWE_REG_READ_UPDATE);
+    if (!trusted_store(st)) return GWE_REG_READ_UPDATE;
+    mode = st.st_mode & 07777;
     std::string text;
     char chunk[8192];
     ssize_t got;
-    while ((got = read(fd.get(), chunk, sizeof chunk)) > 0)
+    while ((got = read(fd.get(), chunk, sizeof chunk)) > 0) {
         text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > kStoreMax) return GWE_REG_READ_UPDATE;
+    }
     if (got < 0) return from_errno(errno, GWE_REG_READ_UPDATE);
     return parse(text, store) ? GW_OK : GWE_REG_READ_UPDATE;
 }
@@ -360,11 +395,13 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-// Replaces the store file: 544 when access is denied, 539 otherwise.
+// Replaces the store file: 544 when access is denied, 539 otherwise,
+// including a store that would be bigger than kStoreMax.
 // Everything that allocates happens before the temporary file exists, so
 // running out of memory leaves none behind.
 GWSTATUS save(const std::string &path, const Store &store, mode_t mode) {
     const std::string text = serialise(store);
+    if (text.size() > kStoreMax) return GWE_REG_MISSING_KEY;
     std::string temp = path + ".XXXXXX";
     Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return from_errno(errno, GWE_REG_MISSING_KEY);
@@ -394,13 +431,16 @@ class WriterLock {
 public:
     WriterLock() = default;
     ~WriterLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the flock
+        if (fd_ < 0) return;
+        CancellationOff off;
+        close(fd_);  // closing releases the flock
     }
     WriterLock(const WriterLock &) = delete;
     WriterLock &operator=(const WriterLock &) = delete;
 
     GWSTATUS acquire(const std::string &storePath) {
-        fd_ = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                   0666);
         if (fd_ < 0) return from_errno(errno, GWE_REG_READ_UPDATE);
         while (flock(fd_, LOCK_EX) != 0)
             if (errno != EINTR) return GWE_REG_MISSING_KEY;
@@ -414,7 +454,8 @@ private:
 GWSTATUS set_value(const char *keyPath, const char *valueName, const char *data) {
     std::string keyName;
     if (!full_key_path(keyPath, keyName)) return GWE_REG_READ_UPDATE;
-    const std::string path = store_path();
+    std::string path;
+    if (!store_path(path)) return GWE_REG_READ_UPDATE;
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         const int error = make_directories(path.substr(0, slash));
@@ -463,7 +504,9 @@ GWSTATUS get_value(const char *keyPath, const char *valueName, char *buffer, uin
     Store store;
     bool missing = false;
     mode_t mode;
-    const GWSTATUS status = load(store_path(), store, missing, mode);
+    std::string path;
+    if (!store_path(path)) return GWE_REG_READ_UPDATE;
+    const GWSTATUS status = load(path, store, missing, mode);
     if (status != GW_OK) return status;
     if (!key_exists(store, keyName)) return GWE_REG_READ_UPDATE;
     RegKey *key = find_key(store, keyName);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/status.h"
 #include "session_fixture.h"
@@ -297,6 +301,80 @@ TEST_F(SessionTest, DetailedRecordingFromInsideTheRuntime) {
     report.texts[0] = library.get();
     EXPECT_EQ(gw::record_detailed(report), 12559u);
     EXPECT_EQ(last_status().message, "Error: Cannot load Connector GWX Library 'nxyz.gwx'");
+}
+
+// Threads record reports while others read the slot and compose messages.
+// Every read must see one whole report: a message, an external code and an
+// external text that belong together, never parts of two.
+TEST_F(SessionTest, ConcurrentRecordingAndReadingSeeWholeReports) {
+    constexpr int kWriters = 4;
+    constexpr int kReaders = 3;
+    constexpr int kReports = 400;
+    const GWSTATUS kGeneric[] = {12307, 12308};
+
+    // The messages of the generic codes, as one thread records them.
+    std::string genericMessage[2];
+    for (int g = 0; g < 2; ++g) {
+        ASSERT_EQ(GWSessionSetStatus(kGeneric[g]), kGeneric[g]);
+        genericMessage[g] = last_status().message;
+        ASSERT_FALSE(genericMessage[g].empty());
+    }
+    Stream statusText;
+    ASSERT_EQ(GWSessionGetStatusStream(12308, statusText.get()), 0u);
+    const std::string statusMessage = statusText.str();
+
+    // External report n of writer w: code w * 100000 + n, text "w<w>-<n>".
+    auto external_text = [](GWINT code) {
+        return "w" + std::to_string(code / 100000) + "-" + std::to_string(code % 100000);
+    };
+    auto external_message = [&](GWINT code) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(code));
+        return "Error: " + external_text(code) + "  (0x" + hex + ")";
+    };
+
+    std::atomic<int> writing{kWriters};
+    std::atomic<int> wrong{0};
+    std::atomic<int> reads{0};
+    std::vector<std::thread> threads;
+    for (int w = 1; w <= kWriters; ++w)
+        threads.emplace_back([&, w] {
+            for (int n = 0; n < kReports; ++n) {
+                if (n % 4 == 3) {
+                    const GWSTATUS code = kGeneric[n % 8 == 3];
+                    wrong += GWSessionSetStatus(code) != code;
+                    continue;
+                }
+                const GWINT code = w * 100000 + n;
+                Stream text(external_text(code));
+                wrong += GWActivityLogStream(0, text.get(), code) != 12325u;
+            }
+            --writing;
+        });
+    for (int r = 0; r < kReaders; ++r)
+        threads.emplace_back([&] {
+            do {
+                const Last last = last_status();
+                bool whole;
+                if (last.code == 12325u)
+                    whole = last.externalText == external_text(last.externalCode) &&
+                            last.message == external_message(last.externalCode);
+                else
+                    whole = last.externalCode == 0 && last.externalText.empty() &&
+                            ((last.code == kGeneric[0] && last.message == genericMessage[0]) ||
+                             (last.code == kGeneric[1] && last.message == genericMessage[1]));
+                Stream composed;
+                whole = whole && GWSessionGetStatusStream(12308, composed.get()) == 0u &&
+                        composed.str() == statusMessage;
+                wrong += !whole;
+                ++reads;
+            } while (writing > 0);
+        });
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(reads.load(), kReaders);
+    // The session error status comes from the same report as the slot.
+    EXPECT_EQ(GWActivityGetStatus(), last_status().code);
 }
 
 TEST(Status, SingleThreadedSessionRecordsWithoutLocks) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gwapi.h"
+#include "support/cancellation.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -131,6 +132,18 @@ TEST_F(FindPathTest, SkipsDirectoriesTooLongForTheOutBuffer) {
     set_path(deep + ":" + sub("d2"));
     EXPECT_EQ(GWFindPath("GW_TEST_PATH", out, "tool.cfg", 0), 1);
     EXPECT_EQ(std::string(out), sub("d2") + "/");
+}
+
+// The read-only test opens each candidate, a cancellation point: killing
+// the searching thread there must end the thread, not the process.
+TEST_F(FindPathTest, KillingTheSearchingThreadLeavesTheProcessRunning) {
+    set_path(sub("d1") + ":" + sub("d2"));
+    EXPECT_EQ(gwtest::cancel_inside([] {
+                  char found[GW_PATH_MAX];
+                  GWFindPath("GW_TEST_PATH", found, "tool.cfg", 1);
+              }),
+              0)
+        << "134: the process aborted";
 }
 
 TEST_F(FindPathTest, ReadOnlyTestRejectsAWritableFile) {

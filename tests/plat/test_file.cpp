@@ -162,9 +162,9 @@ TEST_F(FileTest, DirectoryTextsComeFromThePlatformState) {
     EXPECT_STREQ(GWFileExeDir(), "");
     EXPECT_STREQ(GWFileIniDir(), "");
     EXPECT_STREQ(GWFilePipeDir(), "");
-    gw::plat().installDir = "/opt/vesko/";
-    gw::plat().configDir = "/etc/vesko/";
-    gw::plat().tempDir = "/tmp/";
+    ASSERT_TRUE(gw::plat().installDir.assign("/opt/vesko/"));
+    ASSERT_TRUE(gw::plat().configDir.assign("/etc/vesko/"));
+    ASSERT_TRUE(gw::plat().tempDir.assign("/tmp/"));
     EXPECT_STREQ(GWFileExeDir(), "/opt/vesko/");
     EXPECT_STREQ(GWFileIniDir(), "/etc/vesko/");
     EXPECT_STREQ(GWFilePipeDir(), "/tmp/");

@@ -74,7 +74,7 @@ TEST_F(FileListTest, NoDirectoryMeansTheInstallDirectory) {
     GWSTATUS status;
     EXPECT_TRUE(list(nullptr, "*", &status).empty());  // none set yet
     EXPECT_EQ(status, 12290u);
-    gw::plat().installDir = dir.path() + "/";
+    ASSERT_TRUE(gw::plat().installDir.assign(dir.path() + "/"));
     EXPECT_EQ(list(nullptr, "*.gwx", &status), (Names{"a.gwx", "b.gwx"}));
     EXPECT_EQ(list("", "c*", &status), (Names{"c.txt"}));
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,8 @@
 #include "plat/groupware_fixture.h"
 #include "plat/ini_file.h"
 #include "plat/plat_state.h"
+#include "support/cancellation.h"
+#include "support/child_process.h"
 #include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +27,7 @@ using Names = std::vector<std::string>;
 class IniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gw::plat().configDir = dir.dir();
+        ASSERT_TRUE(gw::plat().configDir.assign(dir.dir()));
         gw::plat().flags = 0;
     }
 
@@ -119,6 +125,71 @@ TEST_F(IniTest, MissingFileIsCreatedBySetButNotByRemove) {
     EXPECT_FALSE(dir.exists("test.ini"));
     EXPECT_EQ(GWINISetString("A", "k", "v", "test.ini"), 0u);
     EXPECT_EQ(dir.read("test.ini"), "[A]\nk=v\n");
+    EXPECT_EQ(dir.entries(), Names{"test.ini"});
+    const mode_t mask = umask(022);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("test.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// A symbolic link to a missing file names the file to create; the link stays.
+TEST_F(IniTest, MissingFileIsCreatedAtTheTargetOfASymbolicLink) {
+    ASSERT_EQ(symlink("made.ini", dir.file("link.ini").c_str()), 0);
+    EXPECT_EQ(GWINISetString("A", "k", "v", "link.ini"), 0u);
+    EXPECT_EQ(dir.read("made.ini"), "[A]\nk=v\n");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Processes setting different keys of a file that does not exist yet: one
+// of them creates the file, the others add their entries to it, and no
+// entry is lost.  Each round lets the processes go at once on a new file.
+TEST_F(IniTest, ProcessesCreatingTheSameFileLoseNoEntry) {
+    constexpr int kProcesses = 2;
+    constexpr int kRounds = 200;
+    struct Shared {
+        std::atomic<int> round{0};  // the round the processes may start
+        std::atomic<int> done{0};   // updates finished, over all rounds
+    };
+    void *memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    const std::unique_ptr<void, void (*)(void *)> unmap(
+        memory, [](void *m) { munmap(m, sizeof(Shared)); });
+    Shared *shared = new (memory) Shared;
+
+    auto file_of = [](int round) { return "race" + std::to_string(round) + ".ini"; };
+    std::vector<std::unique_ptr<gwtest::Child>> writers;
+    for (int p = 0; p < kProcesses; ++p) {
+        writers.push_back(std::make_unique<gwtest::Child>([&, p] {
+            const std::string key = "k" + std::to_string(p);
+            int failures = 0;
+            for (int round = 1; round <= kRounds; ++round) {
+                while (shared->round.load() != round) {
+                }
+                failures += GWINISetString("A", key.c_str(), "v", file_of(round).c_str()) != 0;
+                shared->done.fetch_add(1);
+            }
+            return failures;
+        }));
+        ASSERT_TRUE(writers.back()->started());
+    }
+    for (int round = 1; round <= kRounds; ++round) {
+        shared->round.store(round);
+        ASSERT_TRUE(gwtest::eventually([&] { return shared->done.load() == round * kProcesses; }));
+    }
+    for (auto &writer : writers) EXPECT_EQ(writer->wait(), 0);
+
+    int lost = 0;
+    for (int round = 1; round <= kRounds; ++round)
+        for (int p = 0; p < kProcesses; ++p) {
+            std::string value;
+            lost += get("A", ("k" + std::to_string(p)).c_str(), value, file_of(round).c_str()) != 0;
+        }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(dir.entries().size(), std::size_t(kRounds));  // no temporary file left
 }
 
 TEST_F(IniTest, TemporaryNameIsTheFileNameUpToItsFirstDotAndANumber) {
@@ -197,6 +268,90 @@ TEST_F(IniTest, GetReadsLongLinesWhole) {
     EXPECT_EQ(value, "1");
 }
 
+// A file of `size` bytes: section A, comment lines of at most 100 bytes,
+// then `tail`.
+std::string padded(std::size_t size, const std::string &tail) {
+    const std::string filler = std::string(99, ';') + "\n";
+    std::string text = "[A]\n";
+    while (text.size() + filler.size() + tail.size() < size) text += filler;
+    text += std::string(size - text.size() - tail.size() - 1, ';') + "\n";
+    return text + tail;
+}
+
+// Lines and files are read within bounds; beyond them a file is not read.
+// The value buffer is roomy, so the whole line is delivered when read.
+TEST_F(IniTest, GetReadsLinesAndFilesWithinTheirBounds) {
+    const std::size_t kLine = gw::kIniLineMax;
+    const std::size_t kFile = gw::kIniFileMax;
+    const std::string atLine = "k=" + std::string(kLine - 2, 'x');  // kLine bytes
+    const struct {
+        const char *name;
+        std::string content;
+        const char *key;
+        GWSTATUS status;
+        std::size_t valueSize;
+    } cases[] = {
+        {"a line at the bound", "[A]\n" + atLine + "\n", "k", 0, kLine - 2},
+        {"a line at the bound ending in CR LF", "[A]\n" + atLine + "\r\n", "k", 0, kLine - 2},
+        {"a last line at the bound", "[A]\n" + atLine, "k", 0, kLine - 2},
+        {"a line past the bound", "[A]\n" + atLine + "x\n", "k", 535, 0},
+        {"a last line past the bound", "[A]\n" + atLine + "x", "k", 535, 0},
+        {"a line past the bound before the key", "[A]\n;" + atLine + "\nk=1\n", "k", 535, 0},
+        {"a line past the bound after the key", "[A]\nk=1\n;" + atLine + "\n", "k", 0, 1},
+        {"a line past the bound in the listing", "[A]\nk=1\n;" + atLine + "\n", nullptr, 535, 0},
+        {"a file at the bound", padded(kFile, "k=1\n"), "k", 0, 1},
+        {"a file past the bound", padded(kFile + 1, "k=1\n"), "k", 535, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("test.ini", c.content);
+        std::vector<char> value(kLine + 16, '#');
+        EXPECT_EQ(GWINIGetString("A", c.key, value.data(), uint32_t(value.size()), "test.ini"),
+                  c.status);
+        EXPECT_EQ(std::strlen(value.data()), c.valueSize);
+    }
+}
+
+// An update reads the file within the same bounds, and refuses to write a
+// line or a file past them; the file stays as it was.
+TEST_F(IniTest, SetStaysWithinTheBounds) {
+    const std::size_t kLine = gw::kIniLineMax;
+    const std::string longLine = "[A]\n;" + std::string(kLine, 'x') + "\nk=1\n";
+    const std::string nearlyFull = padded(gw::kIniFileMax - 9, "");  // "key=value\n" is 10
+    const struct {
+        const char *name;
+        std::string content;
+        std::string key;
+        std::string value;
+        GWSTATUS status;
+    } cases[] = {
+        {"a file with a line past the bound", longLine, "k", "2", 535},
+        {"an entry line past the bound", "[A]\nk=1\n", "k", std::string(kLine - 1, 'v'), 540},
+        {"a long key", "[A]\nk=1\n", std::string(kLine, 'k'), "v", 540},
+        {"a file growing past the bound", nearlyFull, "key", "value", 535},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("test.ini", c.content);
+        EXPECT_EQ(GWINISetString("A", c.key.c_str(), c.value.c_str(), "test.ini"), c.status);
+        EXPECT_EQ(dir.read("test.ini"), c.content);
+        EXPECT_EQ(dir.entries(), Names{"test.ini"});
+    }
+    // Up to the bounds the entry is written, and reads back.
+    dir.write("test.ini", nearlyFull);
+    EXPECT_EQ(GWINISetString("A", "key", "valu", "test.ini"), 0u);
+    EXPECT_EQ(dir.read("test.ini"), nearlyFull + "key=valu\n");
+    dir.write("test.ini", "[A]\nk=1\n");
+    const std::string atBound(kLine - 2, 'v');
+    EXPECT_EQ(GWINISetString("A", "k", atBound.c_str(), "test.ini"), 0u);
+    std::vector<char> value(kLine + 16);
+    EXPECT_EQ(GWINIGetString("A", "k", value.data(), uint32_t(value.size()), "test.ini"), 0u);
+    EXPECT_EQ(std::string(value.data()), atBound);
+    // A missing file is created with the same limit on its entry.
+    EXPECT_EQ(GWINISetString("A", "k", std::string(kLine, 'v').c_str(), "new.ini"), 540u);
+    EXPECT_FALSE(dir.exists("new.ini"));
+}
+
 TEST_F(IniTest, GetCutsValueToTheBuffer) {
     dir.write("test.ini", "[A]\nk=abcdef\n");
     char buffer[8];
@@ -259,6 +414,18 @@ TEST_F(IniTest, FileThatCannotBeReadToItsEndAnswers535AndStaysAsItWas) {
     ASSERT_EQ(stat(dir.file("test.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, kSize);
     EXPECT_EQ(dir.entries(), Names{"test.ini"});
+}
+
+// Opening a FIFO nobody writes to blocks: killing the reading thread there
+// must end the thread, not the process.
+TEST_F(IniTest, KillingAThreadBlockedOnTheFileLeavesTheProcessRunning) {
+    ASSERT_EQ(mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(gwtest::cancel_inside([] {
+                  char value[16];
+                  GWINIGetString("A", "k", value, sizeof value, "fifo.ini");
+              }),
+              0)
+        << "134: the process aborted";
 }
 
 std::size_t open_descriptors() {

@@ -9,6 +9,7 @@
 #include "common/codes.h"
 #include "gwapi.h"
 #include "plat/services_fixture.h"
+#include "support/cancellation.h"
 #include "support/child_process.h"
 
 namespace {
@@ -68,6 +69,16 @@ TEST(IpcServices, EndlessServicesFileMeansNoPort) {
         return GWIPCCreate("GWCSMP") == 0 ? 0 : 3;
     });
     EXPECT_EQ(child.wait(), 0);
+}
+
+// A lookup reads the override file and the system database, both
+// cancellation points: killing the looking thread must end the thread, not
+// the process.
+TEST(IpcServices, KillingTheLookingThreadLeavesTheProcessRunning) {
+    gwtest::ServicesFile services;
+    services.write("gw_snmp 47002/tcp\n");
+    EXPECT_EQ(gwtest::cancel_inside([] { gw::ipc_service_port("GWCSMP"); }), 0)
+        << "134: the process aborted";
 }
 
 TEST(IpcServices, OnlyTheTwoChannelNamesHavePorts) {

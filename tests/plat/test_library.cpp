@@ -41,7 +41,7 @@ TEST(Library, ConnectorAndActivityFlagsNameTheFileInTheInstallDirectory) {
     ASSERT_TRUE(dir.ok());
     namespace fs = std::filesystem;
     fs::copy_file(fixture_library(), dir.file("nsample.gwx"));
-    gw::plat().installDir = dir.path() + "/";
+    ASSERT_TRUE(gw::plat().installDir.assign(dir.path() + "/"));
 
     GWLIBRARY connector = GWLibraryLoad("sample", GWLIBF_CONNECTOR);
     ASSERT_NE(connector, nullptr);

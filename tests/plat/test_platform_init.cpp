@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
+#include <thread>
+#include <vector>
 
 #include "gwapi.h"
 #include "support/temp_dir.h"
@@ -73,6 +77,55 @@ TEST_F(PlatformInitTest, ConfigurationFailuresGiveBackTheReference) {
     EXPECT_EQ(GWPlatInit(nullptr, GWPLAT_QARINI), 0u);
     EXPECT_EQ(std::string(GWFileExeDir()), install_.dir());
     EXPECT_EQ(GWPlatTerm(), 0u);
+}
+
+// Clients keep the directory texts.  A pointer kept across the platform's
+// tear-down and a new set-up (a session closed and another opened) stays in
+// place and shows the new directories.  The new install directory is longer,
+// so that a text given new storage would not land where the old one was.
+TEST_F(PlatformInitTest, KeptDirectoryTextsStayInPlaceAcrossTearDownAndSetUp) {
+    setenv("VESKO_CONNECTOR_INIT", qar_ini(config_, install_.path()).c_str(), 1);
+    ASSERT_EQ(GWPlatInit(nullptr, GWPLAT_QARINI), 0u);
+    const char *const kept[] = {GWFileExeDir(), GWFileIniDir(), GWFilePipeDir()};
+    ASSERT_EQ(GWPlatTerm(), 0u);
+
+    const std::string longer = install_.file(std::string(200, 'n'));
+    ASSERT_EQ(mkdir(longer.c_str(), 0700), 0);
+    qar_ini(config_, longer);
+    ASSERT_EQ(GWPlatInit(nullptr, GWPLAT_QARINI), 0u);
+    const char *const now[] = {GWFileExeDir(), GWFileIniDir(), GWFilePipeDir()};
+    const std::string expected[] = {longer + "/", longer + "/", "/tmp/"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(now[i], kept[i]) << i;
+        EXPECT_EQ(std::string(kept[i]), expected[i]) << i;
+    }
+    EXPECT_EQ(GWPlatTerm(), 0u);
+}
+
+// A thread asking for the install directory while another opens the first
+// session sees either no directory or the whole one, never a part.
+TEST_F(PlatformInitTest, DirectoryTextsReadDuringSetUpAreWhole) {
+    const std::string longer = install_.file(std::string(200, 'n'));
+    ASSERT_EQ(mkdir(longer.c_str(), 0700), 0);
+    setenv("VESKO_CONNECTOR_INIT", qar_ini(config_, longer).c_str(), 1);
+    std::atomic<bool> reading{false};
+    std::vector<std::string> wrong;
+    std::thread reader([&] {
+        reading = true;
+        for (;;) {
+            const std::string seen[] = {GWFileExeDir(), GWFileIniDir(), GWFilePipeDir()};
+            if (seen[0].empty()) continue;
+            for (const std::string &text : seen)
+                if (text != longer + "/" && text != "/tmp/") wrong.push_back(text);
+            return;
+        }
+    });
+    while (!reading) {
+    }
+    const GWSTATUS status = GWPlatInit(nullptr, GWPLAT_QARINI);
+    reader.join();
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(wrong, std::vector<std::string>());
 }
 
 TEST_F(PlatformInitTest, DirectoryTooLongForThePlatformIsRefused) {
