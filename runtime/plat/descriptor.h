@@ -5,7 +5,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "plat/guard.h"
+#include "plat/cancel.h"
 
 namespace gw {
 
@@ -14,7 +14,7 @@ public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
         if (fd_ < 0) return;
-        CancellationOff off;
+        CancelOff off;
         ::close(fd_);
     }
     Descriptor(const Descriptor &) = delete;

@@ -14,6 +14,7 @@
 
 #include "common/codes.h"
 #include "gwapi.h"
+#include "plat/cancel.h"
 #include "plat/guard.h"
 
 struct GWFileListContext {
@@ -47,7 +48,7 @@ void destroy(GWFileListContext *context) {
 
 struct ContextDestroyer {
     void operator()(GWFileListContext *context) const {
-        gw::CancellationOff off;
+        gw::CancelOff off;
         destroy(context);
     }
 };

@@ -57,6 +57,7 @@
 
 #include "common/codes.h"
 #include "plat/ascii.h"
+#include "plat/cancel.h"
 #include "plat/guard.h"
 #include "plat/ini_file.h"
 #include "plat/plat_state.h"
@@ -82,7 +83,7 @@ constexpr int kGroupwareValueSize = 80;
 
 struct FileCloser {
     void operator()(FILE *file) const {
-        CancellationOff off;
+        CancelOff off;
         fclose(file);
     }
 };
@@ -305,7 +306,7 @@ class TempFile {
 public:
     TempFile() = default;
     ~TempFile() {
-        CancellationOff off;
+        CancelOff off;
         discard();
     }
     TempFile(const TempFile &) = delete;

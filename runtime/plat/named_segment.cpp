@@ -28,6 +28,7 @@
 #include <unordered_map>
 
 #include "plat/cancel.h"
+#include "plat/descriptor.h"
 #include "plat/shared_mutex.h"
 
 namespace gw {
@@ -207,20 +208,6 @@ private:
     bool hasPath_ = false;
     bool addedPath_ = false;
     bool filled_ = false;
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 class Mapping {

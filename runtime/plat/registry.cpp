@@ -58,6 +58,7 @@
 
 #include "common/codes.h"
 #include "plat/ascii.h"
+#include "plat/cancel.h"
 #include "plat/descriptor.h"
 #include "plat/guard.h"
 
@@ -432,7 +433,7 @@ public:
     WriterLock() = default;
     ~WriterLock() {
         if (fd_ < 0) return;
-        CancellationOff off;
+        CancelOff off;
         close(fd_);  // closing releases the flock
     }
     WriterLock(const WriterLock &) = delete;
