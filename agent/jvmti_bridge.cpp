@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,7 +145,11 @@ void JNICALL on_class_prepare(jvmtiEnv *jvmti, JNIEnv *, jthread, jclass klass) 
     jvmtiPhase phase;
     if (jvmti->GetPhase(&phase) != JVMTI_ERROR_NONE || phase != JVMTI_PHASE_LIVE)
         return;
-    offer_class(jvmti, klass);
+    try {
+        offer_class(jvmti, klass);
+    } catch (const std::bad_alloc &) {
+        // The class goes untracked; nothing may unwind into the VM.
+    }
 }
 
 void JNICALL on_vm_init(jvmtiEnv *jvmti, JNIEnv *jni, jthread) {
@@ -156,8 +161,12 @@ void JNICALL on_vm_init(jvmtiEnv *jvmti, JNIEnv *jni, jthread) {
         jint status = 0;
         if (jvmti->GetClassStatus(classes[i], &status) == JVMTI_ERROR_NONE &&
             (status & JVMTI_CLASS_STATUS_PREPARED) != 0 &&
-            (status & (JVMTI_CLASS_STATUS_ARRAY | JVMTI_CLASS_STATUS_PRIMITIVE)) == 0)
-            offer_class(jvmti, classes[i]);
+            (status & (JVMTI_CLASS_STATUS_ARRAY | JVMTI_CLASS_STATUS_PRIMITIVE)) == 0) {
+            try {
+                offer_class(jvmti, classes[i]);
+            } catch (const std::bad_alloc &) {
+            }
+        }
         jni->DeleteLocalRef(classes[i]);
     }
     jvmti->Deallocate(reinterpret_cast<unsigned char *>(classes));

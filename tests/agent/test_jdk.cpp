@@ -95,6 +95,22 @@ TEST(AgentInJdk, Filters) {
     }
 }
 
+// Thread is loaded before the VM is live, when breakpoints cannot be set
+// yet; the agent takes it up once the VM is live.
+TEST(AgentInJdk, TracksClassesLoadedBeforeTheVmIsLive) {
+    gwtest::TempDir dir;
+    ASSERT_EQ(run_sample(dir, "java/lang/Thread", "$"), 0) << dir.read("java.out");
+    std::vector<std::string> records = records_of(dir.read("out.txt"));
+    std::multiset<std::string> got(records.begin(), records.end());
+    EXPECT_EQ(got.count("java/lang/Thread#start#()V"), 1u);
+    EXPECT_EQ(got.count("java/lang/Thread#join#()V"), 1u);
+    for (const std::string &record : got) {
+        EXPECT_EQ(got.count(record), 1u) << record;
+        EXPECT_EQ(record.rfind("java/lang/Thread", 0), 0u) << record;
+        EXPECT_EQ(record.substr(0, record.find('#')).find('$'), std::string::npos) << record;
+    }
+}
+
 TEST(AgentInJdk, InactiveWithoutAnInclude) {
     gwtest::TempDir dir;
     std::map<std::string, std::string> env{{"usetrack_output", dir.file("out.txt")}};
