@@ -17,6 +17,9 @@
 //   shutdown                            VM shutdown event
 //   broken-load N                       class load with no class name and N
 //                                       methods without names (a faulty VM)
+//   addClassref NAME                    calls the agent's exported table
+//   addMethodref ID NAME SIGNATURE INDEX  operations directly and reports
+//   addMethodID ID                      "call NAME RESULT"
 //   @T COMMAND                          COMMAND runs on thread T; a run of
 //                                       such lines is one block whose threads
 //                                       start together and are all joined
@@ -52,6 +55,21 @@ struct Vm {
 };
 
 Vm vm_state;
+
+// The agent's exported table operations.
+struct AgentTables {
+    jint(JNICALL *add_class)(const char *) = nullptr;
+    jint(JNICALL *add_method)(jvmpi_method_id, const char *, const char *, jint) = nullptr;
+    jint(JNICALL *add_method_id)(jvmpi_method_id) = nullptr;
+};
+
+AgentTables agent_tables;
+std::mutex report_lock;
+
+void report_call(const char *name, jint result) {
+    std::lock_guard<std::mutex> guard(report_lock);
+    std::printf("call %s %d\n", name, static_cast<int>(result));
+}
 
 jint JNICALL get_env(JavaVM *, void **env, jint version) {
     if (vm_state.offer_profiler && version == JVMPI_VERSION_1) {
@@ -146,6 +164,21 @@ void run_command(const std::string &line) {
         event.event_type = JVMPI_EVENT_METHOD_ENTRY;
         event.u.method.method_id = parse_id(id);
         deliver(event);
+    } else if (verb == "addClassref") {
+        std::string name;
+        in >> name;
+        report_call("addClassref", agent_tables.add_class(name.c_str()));
+    } else if (verb == "addMethodref") {
+        std::string id, name, signature;
+        jint index = 0;
+        if (!(in >> id >> name >> signature >> index))
+            fail("addMethodref ID NAME SIGNATURE INDEX");
+        report_call("addMethodref",
+                    agent_tables.add_method(parse_id(id), name.c_str(), signature.c_str(), index));
+    } else if (verb == "addMethodID") {
+        std::string id;
+        in >> id;
+        report_call("addMethodID", agent_tables.add_method_id(parse_id(id)));
     } else if (verb == "shutdown") {
         event.event_type = JVMPI_EVENT_JVM_SHUT_DOWN;
         deliver(event);
@@ -223,6 +256,12 @@ int main(int argc, char **argv) {
     auto on_load = reinterpret_cast<OnLoad>(dlsym(agent, "JVM_OnLoad"));
     if (on_load == nullptr)
         fail("the agent has no JVM_OnLoad");
+    agent_tables.add_class = reinterpret_cast<decltype(agent_tables.add_class)>(dlsym(agent, "addClassref"));
+    agent_tables.add_method = reinterpret_cast<decltype(agent_tables.add_method)>(dlsym(agent, "addMethodref"));
+    agent_tables.add_method_id = reinterpret_cast<decltype(agent_tables.add_method_id)>(dlsym(agent, "addMethodID"));
+    if (dlsym(agent, "notifyEvent") == nullptr || agent_tables.add_class == nullptr ||
+        agent_tables.add_method == nullptr || agent_tables.add_method_id == nullptr)
+        fail("the agent lacks notifyEvent, addClassref, addMethodref or addMethodID");
 
     vm_state.profiler.version = JVMPI_VERSION_1;
     vm_state.profiler.EnableEvent = enable_event;

@@ -135,6 +135,41 @@ TEST(AgentInHost, ScriptedEvents) {
     }
 }
 
+// The exported table operations, called directly, share the tables with
+// the events.
+TEST(AgentInHost, ExportedTableOperations) {
+    gwtest::TempDir dir;
+    auto run = run_host(dir,
+                        "addClassref x/Direct\n"                 // class 0
+                        "addMethodref 7 direct (J)V 0\n"
+                        "addMethodref 8 nowhere ()V 1\n"         // no class 1 yet
+                        "addMethodref 9 negative ()V -1\n"
+                        "load a/B 3 m ()V\n"                     // class 1
+                        "addMethodref 4 late (I)V 1\n"
+                        "addMethodID 7\n"
+                        "addMethodID 7\n"
+                        "addMethodID 8\n"
+                        "enter 4\n"
+                        "addMethodID 3\n"
+                        "shutdown\n"
+                        "addClassref x/After\n",
+                        tracking(dir, "a/"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.report, std::string(kEnabledInOrder) +
+                              "call addClassref 0\n"
+                              "call addMethodref 0\n"
+                              "call addMethodref -1\n"
+                              "call addMethodref -1\n"
+                              "call addMethodref 0\n"
+                              "call addMethodID 1\n"
+                              "call addMethodID 0\n"
+                              "call addMethodID 0\n"
+                              "call addMethodID 1\n"
+                              "call addClassref 2\n"
+                              "delivered 3\n");
+    EXPECT_EQ(dir.read("out.txt"), "x/Direct#direct#(J)V a/B#late#(I)V a/B#m#()V ");
+}
+
 // Names are copied whole, however long.
 TEST(AgentInHost, LongNamesAreRecordedWhole) {
     gwtest::TempDir dir;
