@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: build the runtime, install the SDK into ./out/sdk, build the
-# example client against the installed SDK only and run it.
+# example clients against the installed SDK only and run them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -14,5 +14,10 @@ rm -rf "$prefix"
 cmake --install build --prefix "$prefix"
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-cc -Wall -o out/hello_session examples/hello_session.c $(pkg-config --cflags --libs ngwapi)
-VESKO_CONNECTOR_INIT=$prefix/lib/vesko/qar.ini ./out/hello_session "$@"
+export VESKO_CONNECTOR_INIT=$prefix/lib/vesko/qar.ini
+for example in hello_session values; do
+    cc -Wall -o out/$example examples/$example.c $(pkg-config --cflags --libs ngwapi)
+done
+./out/hello_session "$@"
+echo
+./out/values
