@@ -9,10 +9,10 @@
 
 namespace {
 
-void set_text(char *field, uint32_t *length, const char *text) {
+uint32_t set_text(char *field, const char *text) {
     std::memset(field, 0, 11);
     std::strncpy(field, text, 10);
-    *length = static_cast<uint32_t>(std::strlen(field));
+    return static_cast<uint32_t>(std::strlen(field));
 }
 
 void settings(uint8_t pick) {
@@ -21,11 +21,11 @@ void settings(uint8_t pick) {
     intl.flags = (pick & 0x10) ? 0x8 : 0;
     intl.timeZone = (pick & 0x20) ? -(5 + 2 * 1500) : 0;
     if (pick & 0x40) intl.flags |= 0x10;
-    set_text(intl.amString, &intl.amLength, (pick & 0x80) ? "" : "am");
-    set_text(intl.pmString, &intl.pmLength, "pm");
-    set_text(intl.dateSeparator, &intl.dateSeparatorLength, (pick & 0x4) ? "." : "/");
-    set_text(intl.timeSeparator, &intl.timeSeparatorLength, (pick & 0x8) ? "h" : ":");
-    set_text(intl.decimalSeparator, &intl.decimalSeparatorLength, ",");
+    intl.amLength = set_text(intl.amString, (pick & 0x80) ? "" : "am");
+    intl.pmLength = set_text(intl.pmString, "pm");
+    intl.dateSeparatorLength = set_text(intl.dateSeparator, (pick & 0x4) ? "." : "/");
+    intl.timeSeparatorLength = set_text(intl.timeSeparator, (pick & 0x8) ? "h" : ":");
+    intl.decimalSeparatorLength = set_text(intl.decimalSeparator, ",");
     GWPlatSetIntlFormat(&intl);
 }
 

@@ -13,10 +13,11 @@
 
 namespace datetimetest {
 
-inline void set_text(char *field, uint32_t *length, const char *text) {
+// Fills a text field of the (packed) settings record; answers its length.
+inline uint32_t set_text(char *field, const char *text) {
     std::memset(field, 0, 11);
     std::strncpy(field, text, 10);
-    *length = static_cast<uint32_t>(std::strlen(field));
+    return static_cast<uint32_t>(std::strlen(field));
 }
 
 class DatetimeTest : public ::testing::Test {
@@ -25,13 +26,13 @@ protected:
         ASSERT_EQ(GWSystemInit(0), 0u);
         std::memset(&intl, 0, sizeof intl);
         intl.dateOrder = 1;
-        set_text(intl.amString, &intl.amLength, "AM");
-        set_text(intl.pmString, &intl.pmLength, "PM");
-        set_text(intl.decimalSeparator, &intl.decimalSeparatorLength, ".");
-        set_text(intl.dateSeparator, &intl.dateSeparatorLength, "/");
-        set_text(intl.timeSeparator, &intl.timeSeparatorLength, ":");
-        set_text(intl.thousandSeparator, &intl.thousandSeparatorLength, ",");
-        set_text(intl.currencySymbol, &intl.currencySymbolLength, "$");
+        intl.amLength = set_text(intl.amString, "AM");
+        intl.pmLength = set_text(intl.pmString, "PM");
+        intl.decimalSeparatorLength = set_text(intl.decimalSeparator, ".");
+        intl.dateSeparatorLength = set_text(intl.dateSeparator, "/");
+        intl.timeSeparatorLength = set_text(intl.timeSeparator, ":");
+        intl.thousandSeparatorLength = set_text(intl.thousandSeparator, ",");
+        intl.currencySymbolLength = set_text(intl.currencySymbol, "$");
         apply();
     }
     void TearDown() override {

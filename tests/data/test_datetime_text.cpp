@@ -101,10 +101,10 @@ TEST_F(DatetimeTest, RefusesTextThatIsNoDatetime) {
 
 TEST_F(DatetimeTest, ParsingFollowsTheSettings) {
     intl.dateOrder = 2;
-    set_text(intl.dateSeparator, &intl.dateSeparatorLength, ".");
-    set_text(intl.timeSeparator, &intl.timeSeparatorLength, "h");
-    set_text(intl.decimalSeparator, &intl.decimalSeparatorLength, ",");
-    set_text(intl.pmString, &intl.pmLength, "");  // an empty PM never matches
+    intl.dateSeparatorLength = set_text(intl.dateSeparator, ".");
+    intl.timeSeparatorLength = set_text(intl.timeSeparator, "h");
+    intl.decimalSeparatorLength = set_text(intl.decimalSeparator, ",");
+    intl.pmLength = set_text(intl.pmString, "");  // an empty PM never matches
     apply();
     Parsed p = parse("15.01.2001 10h30h15,5");
     ASSERT_EQ(p.status, 0u);
@@ -154,7 +154,7 @@ TEST_F(DatetimeTest, FormatsByTheSettings) {
 
     intl.dateOrder = 2;
     intl.flags |= GWINTLF_24HOUR;
-    set_text(intl.dateSeparator, &intl.dateSeparatorLength, ".");
+    intl.dateSeparatorLength = set_text(intl.dateSeparator, ".");
     apply();
     EXPECT_EQ(format(dt), "15.01.2001 13:05:09");
     intl.dateOrder = 3;
