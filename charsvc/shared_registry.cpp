@@ -129,6 +129,7 @@ Status registry_acquire(const char *path, RegistryEntry &entry) {
             entry.view = record;
             entry.slot = slot;
             entry.existed = true;
+            entry.owner = getpid();
             return kOk;
         }
         if (status != kMappingMissing && status != kMappingOtherFile) return status;
@@ -150,6 +151,7 @@ Status registry_acquire(const char *path, RegistryEntry &entry) {
             entry.view = record;
             entry.slot = slot;
             entry.existed = status == kOk;
+            entry.owner = getpid();
             return kOk;
         }
         if (status == kMutexCreate || status == kMutex) return status;
@@ -161,6 +163,11 @@ Status registry_release(RegistryEntry &entry) {
     if (!entry.view) return kOk;
     Record *record = static_cast<Record *>(entry.view);
     const std::string name = entry.name;
+    if (entry.owner != getpid()) {
+        const bool unmapped = munmap(entry.view, sizeof(Record)) == 0;
+        entry = RegistryEntry();
+        return unmapped ? kOk : kUnmap;
+    }
     const Status status = under_slot_mutex(name, [&] {
         if (record->holders > 0) --record->holders;
         if (record->holders == 0) shm_unlink(object_name(name).c_str());

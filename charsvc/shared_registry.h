@@ -40,13 +40,16 @@ struct RegistryEntry {
     void *view = nullptr;
     int slot = -1;
     bool existed = false;  // another holder had registered the path before us
+    int owner = 0;         // the process counted in; a forked child does not count
 };
 
 // Finds or creates the entry of the path and counts this process in.
 // 1838/1840 for mutex failures, 1555 when no slot can be had.
 Status registry_acquire(const char *path, RegistryEntry &entry);
 
-// Counts this process out, removing the entry with its last holder.
+// Counts this process out, removing the entry with its last holder.  In a
+// forked child that inherited the entry it only unmaps: the child was never
+// counted in.
 Status registry_release(RegistryEntry &entry);
 
 }  // namespace xs
