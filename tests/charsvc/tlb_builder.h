@@ -182,8 +182,9 @@ private:
         wr16(&h[th::kCsid], t.csid);
         wr16(&h[th::kClass], t.tableClass);
         for (std::size_t i = 0; i < t.locales.size() && i < th::kLocaleSlots; ++i) {
-            std::copy_n(t.locales[i].first.begin(), 2, h.begin() + th::kCountries + 3 * i);
-            std::copy_n(t.locales[i].second.begin(), 2, h.begin() + th::kLanguages + 3 * i);
+            const std::string &country = t.locales[i].first, &language = t.locales[i].second;
+            std::copy_n(country.begin(), std::min<std::size_t>(country.size(), 2), h.begin() + th::kCountries + 3 * i);
+            std::copy_n(language.begin(), std::min<std::size_t>(language.size(), 2), h.begin() + th::kLanguages + 3 * i);
         }
         wr16(&h[th::kModule], t.module);
         wr16(&h[th::kModuleValue], t.moduleValue);
