@@ -110,8 +110,10 @@ TEST(RangeChain, StoredCodesReadBackAndOthersMiss) {
       ASSERT_TRUE(got.has_value()) << std::hex << code;
       EXPECT_EQ(value_of(*got, c.style), value) << std::hex << code;
     }
-    for (uint32_t probe : {0x1Fu, 0x1FFu, 0x10000u, 0x30AB309Au})
-      if (!c.map.count(probe)) EXPECT_FALSE(tlbtest::lookup(f, 0, probe).has_value()) << std::hex << probe;
+    for (uint32_t probe : {0x1Fu, 0x1FFu, 0x10000u, 0x30AB309Au}) {
+      if (c.map.count(probe)) continue;
+      EXPECT_FALSE(tlbtest::lookup(f, 0, probe).has_value()) << std::hex << probe;
+    }
   }
 }
 
@@ -120,7 +122,7 @@ TEST(RangeChain, BytesEntriesAreLeftAlignedAndSizedToTheWidest) {
   opt.style = EntryStyle::kBytes;
   opt.allow_computed = false;
   CodeMap map = {{0x20, 0x41}, {0x21, 0x8140}, {0x22, 0x8EA2A1A1}};
-  for (uint32_t c = 0x23; c < 0x40; ++c) map[c] = 0x41;
+  for (uint32_t c = 0x23; c < 0x40; ++c) map[c] = 0x41 + c % 7;
   const std::vector<uint8_t> chain = gw::tlbc::build_chain(map, opt);
   // One array of 4-byte entries: "41 00 00 00", "81 40 00 00", ...
   ASSERT_EQ(chain[tlb::rr::kType], tlb::kArray);

@@ -84,12 +84,15 @@ TEST(TableFile, EverySetHasItsTableToUnicodeAndCodePagesToVmbcs) {
   for (const gw::tlbc::Charset &cs : gw::tlbc::charsets()) {
     SCOPED_TRACE(cs.label);
     EXPECT_TRUE(f.translation(0, cs.csid, tlb::kCsidUnicode));
-    if (cs.source != gw::tlbc::Source::kBuiltIn) EXPECT_TRUE(f.translation(1, cs.csid, tlb::kCsidVmbcs));
+    if (cs.source != gw::tlbc::Source::kBuiltIn) {
+      EXPECT_TRUE(f.translation(1, cs.csid, tlb::kCsidVmbcs));
+    }
   }
-  for (int group = 0; group < tlb::vmbcs::kGroupCount; ++group)
-    if (tlb::vmbcs::group_csid(group) >= 0)
-      EXPECT_TRUE(f.translation(0, static_cast<uint16_t>(tlb::vmbcs::group_csid(group)), tlb::kCsidUnicode))
-          << "group " << group;
+  for (int group = 0; group < tlb::vmbcs::kGroupCount; ++group) {
+    if (tlb::vmbcs::group_csid(group) < 0) continue;
+    EXPECT_TRUE(f.translation(0, static_cast<uint16_t>(tlb::vmbcs::group_csid(group)), tlb::kCsidUnicode))
+        << "group " << group;
+  }
 }
 
 TEST(TableFile, Utf8IsServedByTheBuiltInModule) {
@@ -101,7 +104,7 @@ TEST(TableFile, Utf8IsServedByTheBuiltInModule) {
 
 TEST(TableFile, EbcdicTablesDoNotCopyAsciiRuns) {
   const auto &f = built_file();
-  for (uint16_t csid : {64, 77, 500 - 428}) {
+  for (uint16_t csid : {64, 72, 77}) {
     const auto t = f.translation(0, csid, tlb::kCsidUnicode);
     ASSERT_TRUE(t) << csid;
     EXPECT_EQ(*f.at(t->body + tlb::th::kNoAsciiCopy) & tlb::th::kFlagNoAsciiCopy, tlb::th::kFlagNoAsciiCopy);
