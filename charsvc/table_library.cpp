@@ -55,39 +55,20 @@ Status unload(xsTXTTableLibrary *library) {
 
 Status create(const xsTXTTLBPath &path, xsTXTTableLibrary *&out) {
     out = nullptr;
-    xsTXTTableLibrary *library = new (std::nothrow) xsTXTTableLibrary();
-    if (!library) return kNoMemory;
-    library->signature = kLibrarySignature;
-    library->version = 1;
-    memcpy(library->libraryVersion, kLibraryVersion, sizeof library->libraryVersion);
-    library->path = path;
-    library->path.path[sizeof library->path.path - 1] = 0;
-
-    Status status = registry_acquire(library->path.path, library->registry);
-    if (status == kOk) status = map_file(library->path.path, library->file);
-    if (status == kOk) status = load_image(library->file.data, library->file.size, library->image);
-    if (status == kOk) {
-        memcpy(library->fileVersion, library->image.version, sizeof library->fileVersion);
-        const uint8_t *entry = nullptr;
-        status = find_table_any_row(library->image, cls::kIdentifierMaps, kAnyLocaleHere, entry);
-        if (status == kOk) status = body_of(library->image, entry, library->idmap);
-        else if (status == kNoTable) status = kOk;
-    }
-    if (status == kOk) {
-        library->inner = {XSTXT_ANCHOR_SIGNATURE, XSTXT_ANCHOR_VERSION, library};
-        static const char kAny[4] = {'*', '*', '*', '*'};
-        status = open_session(library->pivotUnicode, XSTXT_LOCALE_PAIR, kAny, kCsidUnicode, 1, nullptr,
-                              &library->inner, kInternalSession);
-        if (status == kOk)
-            status = open_session(library->pivotVmbcs, XSTXT_LOCALE_PAIR, kAny, kCsidVmbcs, 1, nullptr,
-                                  &library->inner, kInternalSession);
-    }
+    xsTXTTLBPath own = path;
+    own.path[sizeof own.path - 1] = 0;
+    RegistryEntry registry;
+    FileMap file;
+    Status status = registry_acquire(own.path, registry);
+    if (status == kOk) status = map_file(own.path, file);
+    if (status == kOk) status = library_from_image(file.data, file.size, own, out);
     if (status != kOk) {
-        unload(library);
-        delete library;
+        unmap_file(file);
+        registry_release(registry);
         return status;
     }
-    out = library;
+    out->registry = std::move(registry);
+    out->file = file;
     return kOk;
 }
 
@@ -120,6 +101,45 @@ Status library_release(xsTXTTableLibrary *library) {
     if (library->prev) library->prev->next = library->next;
     else g_first = library->next;
     if (library->next) library->next->prev = library->prev;
+    return library_destroy(library);
+}
+
+Status library_from_image(const uint8_t *data, std::size_t size, const xsTXTTLBPath &path,
+                          xsTXTTableLibrary *&out) {
+    out = nullptr;
+    xsTXTTableLibrary *library = new (std::nothrow) xsTXTTableLibrary();
+    if (!library) return kNoMemory;
+    library->signature = kLibrarySignature;
+    library->version = 1;
+    memcpy(library->libraryVersion, kLibraryVersion, sizeof library->libraryVersion);
+    library->path = path;
+    Status status = load_image(data, size, library->image);
+    if (status == kOk) {
+        memcpy(library->fileVersion, library->image.version, sizeof library->fileVersion);
+        const uint8_t *entry = nullptr;
+        status = find_table_any_row(library->image, cls::kIdentifierMaps, kAnyLocaleHere, entry);
+        if (status == kOk) status = body_of(library->image, entry, library->idmap);
+        else if (status == kNoTable) status = kOk;
+    }
+    if (status == kOk) {
+        library->inner = {XSTXT_ANCHOR_SIGNATURE, XSTXT_ANCHOR_VERSION, library};
+        static const char kAny[4] = {'*', '*', '*', '*'};
+        status = open_session(library->pivotUnicode, XSTXT_LOCALE_PAIR, kAny, kCsidUnicode, 1, nullptr,
+                              &library->inner, kInternalSession);
+        if (status == kOk)
+            status = open_session(library->pivotVmbcs, XSTXT_LOCALE_PAIR, kAny, kCsidVmbcs, 1, nullptr,
+                                  &library->inner, kInternalSession);
+    }
+    if (status != kOk) {
+        library_destroy(library);
+        return status;
+    }
+    out = library;
+    return kOk;
+}
+
+Status library_destroy(xsTXTTableLibrary *library) {
+    if (!library) return kOk;
     const Status status = unload(library);
     delete library;
     return status;

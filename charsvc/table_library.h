@@ -41,6 +41,15 @@ Status library_acquire(const xsTXTTLBPath &path, xsTXTTableLibrary *&library, St
 // Counts one holder out; the last one unloads the file.
 Status library_release(xsTXTTableLibrary *library);
 
+// A record over a table image already in memory, with its pivot sessions
+// and without registry entry or mapping (the loader's core, which the fuzz
+// target drives directly).  The image must outlive the record.
+Status library_from_image(const uint8_t *data, std::size_t size, const xsTXTTLBPath &path,
+                          xsTXTTableLibrary *&library);
+
+// Frees a record outside the process list, with what it holds.
+Status library_destroy(xsTXTTableLibrary *library);
+
 // Whether the anchor carries its signature and version.
 bool anchor_valid(const xsTXTAnchorBlock *anchor);
 

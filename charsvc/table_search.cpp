@@ -6,8 +6,9 @@ using namespace gw::tlb;
 
 namespace {
 
+// A half matches when it is equal or either side is the wildcard "**".
 bool half_matches(const uint8_t *slot, const char *half) {
-    const bool wildcard = slot[0] == '*' && slot[1] == '*';
+    const bool wildcard = (slot[0] == '*' && slot[1] == '*') || (half[0] == '*' && half[1] == '*');
     return wildcard || (slot[0] == static_cast<uint8_t>(half[0]) && slot[1] == static_cast<uint8_t>(half[1]));
 }
 

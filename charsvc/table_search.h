@@ -8,7 +8,8 @@
 
 namespace xs {
 
-// Four locale characters: country, then language; "**" halves match any.
+// Four locale characters: country, then language.  A half "**", in the
+// locale or in a table's list, matches any.
 struct Locale {
     char text[4];
 };

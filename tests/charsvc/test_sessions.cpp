@@ -99,7 +99,7 @@ TEST_F(TableFileTest, ClassTablesByRowAndLocale) {
         {"FRfr", "french upper", nullptr},
         {"USen", "any upper", "cut list"},
         {"GBen", "any upper", nullptr},     // after an empty entry the list ends
-        {"****", "class 9", nullptr},
+        {"****", "class 9", "cut list"},  // the session's wildcard matches every entry
     };
     for (const Case &c : cases) {
         xsTXTStrSession *s = nullptr;
@@ -140,13 +140,17 @@ TEST_F(TableFileTest, ThaiTableWithRecordOutsideTheFileIs1548) {
 TEST_F(TableFileTest, DamagedClassEntryEndsTheSearch) {
     Builder b;
     b.add_pivots();
-    b.add(Builder::of_class(kRowOther, cls::kUpperCase, 9));
+    b.add(Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"DE", "de"}}));
+    b.add(Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"**", "**"}}));
     std::vector<std::size_t> entries;
     std::vector<uint8_t> f = b.build(&entries);
     wr16(&f[entries.back()], 0x1234);
-    ASSERT_EQ(load(f), 0u) << "row 2 is not read by the pivot sessions";
+    ASSERT_EQ(load(f), 0u) << "the companion of the VMBCS pivot stops at the first entry";
     xsTXTStrSession *s = nullptr;
-    EXPECT_EQ(open(s, 9), xskTXTErrCorruptTable);
+    EXPECT_EQ(open(s, 9, 1, "DEde"), 0u);
+    xsTXTCloseStrSession(s);
+    EXPECT_EQ(open(s, 9, 1, "USen"), xskTXTErrCorruptTable);
+    EXPECT_EQ(s, nullptr);
 }
 
 struct GroupCase {
