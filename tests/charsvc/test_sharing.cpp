@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "charsvc_fixture.h"
 #include "shared_registry.h"
@@ -152,6 +154,33 @@ TEST_F(TableFileTest, SlotTakenByAnotherFileIsSkipped) {
     xsTXTExit(&anchor_);
     EXPECT_TRUE(shm_exists(first)) << "another file's entry is left alone";
     shm_unlink(object.c_str());
+}
+
+// Threads that load, use and release the same file at once: the process
+// list and the reference counts stay whole (the sanitizer builds watch the
+// races), and the last release removes the registry entry.
+TEST_F(TableFileTest, ThreadsLoadAndReleaseTogether) {
+    write_bytes(path_, small_file().build());
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                xsTXTAnchorBlock *anchor = nullptr;
+                if (init_path(path_, anchor) != 0) {
+                    ++failures;
+                    continue;
+                }
+                xsTXTStrSession *session = nullptr;
+                if (xsTXTOpenStrSession(&session, XSTXT_LOCALE_PAIR, "****", 9, 1, nullptr, anchor) != 0) ++failures;
+                xsTXTCloseStrSession(session);
+                if (xsTXTExit(&anchor) != 0) ++failures;
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string name = xs::registry_name(xs::path_hash(path_.c_str()), 0);
+    EXPECT_FALSE(shm_exists(name));
 }
 
 struct HashCase {
