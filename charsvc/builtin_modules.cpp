@@ -1,20 +1,13 @@
 #include "builtin_modules.h"
 
 #include "tlb_format.h"
+#include "utf8_module.h"
 
 namespace xs {
 
 using namespace gw::tlb;
 
 namespace {
-
-// UTF-8 (csid 171) against UCS-2.  The translation itself comes with the
-// conversion engine; until then a translation through this module answers
-// that no table serves it.
-XSTXTSTATUS utf8_translate(xsTXTStrSession *, xsTXTStrSession *, xsTXTXlateSlot *, uint8_t *, uint32_t,
-                           const uint8_t *, uint32_t, uint32_t, uint32_t, xsTXTXlateResult *, uint32_t) {
-    return xskTXTErrNoTable;
-}
 
 XSTXTSTATUS no_setup(xsTXTStrSession *, xsTXTXlateSlot *) { return xskTXTOk; }
 
