@@ -139,7 +139,18 @@ TEST_F(RealTable, Utf8SessionBindsTheBuiltInModule) {
     ASSERT_EQ(xsTXTOpenStrSession(&session, XSTXT_LOCALE_PAIR, "****", kCsidUtf8, 1, nullptr, anchor_), 0u);
     ASSERT_NE(session->slots[0].table, nullptr);
     EXPECT_EQ(rd16(session->slots[0].table + th::kModule), module::kUtf8);
-    EXPECT_NE(session->slots[0].binding.kinds[0].main, nullptr);
+    const xs::Binding::Routines &routines = session->slots[0].binding.kinds[0];
+    ASSERT_NE(routines.main, nullptr);
+    xsTXTStrSession *unicode = nullptr;
+    ASSERT_EQ(xsTXTOpenStrSession(&unicode, XSTXT_LOCALE_PAIR, "****", kCsidUnicode, 1, nullptr, anchor_), 0u);
+    const uint8_t text[] = "\xE2\x82\xAC";
+    uint8_t out[8] = {};
+    xsTXTXlateResult result = {};
+    EXPECT_EQ(routines.main(unicode, session, &session->slots[0], out, sizeof out, text, 3, 1, 2, &result,
+                            routines.value), 0u);
+    EXPECT_EQ(rd16(out), 0x20AC);
+    EXPECT_EQ(result.outputBytes, 4u);
+    xsTXTCloseStrSession(unicode);
     xsTXTCloseStrSession(session);
 }
 
