@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
     small.add(Builder::translation(kRowVmbcs, 18, 256));
     small.add(Builder::translation(kRowOther, 12, 13));
     small.add(Builder::of_class(kRowUnicode, cls::kUpperCase, 160, {{"US", "en"}, {"**", "de"}}));
-    TableSpec thai = Builder::of_class(kRowVmbcs, cls::kThai, 256, {{"TH", "th"}});
+    TablePlan thai = Builder::of_class(kRowVmbcs, cls::kThai, 256, {{"TH", "th"}});
     thai.chain = range_record(kArray, {1, 2, 3});
     small.add(thai);
     small.add(idmap_table({{idmap::kLanguageToLocale, {{"en-us", "USen"}, {"de", "DEde"}}},

@@ -42,14 +42,14 @@ protected:
     // character sets.  Such a table is the first of its list for every
     // session in that row, so the companion session of the VMBCS pivot
     // session binds it already while the file loads.
-    XSTXTSTATUS load_with(TableSpec table) {
+    XSTXTSTATUS load_with(TablePlan table) {
         Builder b;
         b.add_pivots();
         b.add(table);
         return load(b);
     }
-    static TableSpec module_table(uint16_t tableClass, uint16_t selector) {
-        TableSpec t = tableClass == cls::kTranslation ? Builder::translation(kRowUnicode, 12, 160)
+    static TablePlan module_table(uint16_t tableClass, uint16_t selector) {
+        TablePlan t = tableClass == cls::kTranslation ? Builder::translation(kRowUnicode, 12, 160)
                                                       : Builder::of_class(kRowOther, tableClass, 12);
         if (tableClass != cls::kTranslation) t.row = kRowOther;
         t.module = selector;
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(ModuleTest, ExternalModuleByEntryName) {
-    TableSpec t = module_table(cls::kTranslation, module::kExternal);
+    TablePlan t = module_table(cls::kTranslation, module::kExternal);
     t.chain = range_record(kArray, {1}, false);
     const std::vector<uint8_t> m = module_record("TESTMOD", XSTXT_TEST_MODULE_NAME);
     t.chain.insert(t.chain.end(), m.begin(), m.end());
@@ -81,7 +81,7 @@ TEST_F(ModuleTest, ExternalModuleByEntryName) {
 }
 
 TEST_F(ModuleTest, LowerCaseEntryNameTakesCapitalisedSuffixes) {
-    TableSpec t = module_table(cls::kCollation, module::kExternal);
+    TablePlan t = module_table(cls::kCollation, module::kExternal);
     t.chain = module_record("testMod", XSTXT_TEST_MODULE_NAME);
     ASSERT_EQ(load_with(t), 0u);
     EXPECT_EQ(log(), "Init\n") << "bound by the companion of the VMBCS pivot session";
@@ -94,7 +94,7 @@ TEST_F(ModuleTest, LowerCaseEntryNameTakesCapitalisedSuffixes) {
 }
 
 TEST_F(ModuleTest, OrdinalBaseSelectsNumberedExports) {
-    TableSpec t = module_table(cls::kValue, module::kExternal);
+    TablePlan t = module_table(cls::kValue, module::kExternal);
     t.chain = module_record("IGNORED", XSTXT_TEST_MODULE_NAME, 40);
     ASSERT_EQ(load_with(t), 0u);
     xsTXTStrSession *s = nullptr;
@@ -127,7 +127,7 @@ TEST_F(ModuleTest, RefusedBindings) {
          module_record("TESTMOD", "/lib/x86_64-linux-gnu/libc.so.6"), xskTXTErrNoTable},
     };
     for (const Refusal &c : cases) {
-        TableSpec t = module_table(c.tableClass, c.selector);
+        TablePlan t = module_table(c.tableClass, c.selector);
         t.chain = c.chain;
         // A class table is reached while loading (see load_with), a
         // translation table when a session on 12 opens.
@@ -145,7 +145,7 @@ TEST_F(ModuleTest, RefusedBindings) {
 }
 
 TEST_F(ModuleTest, ModuleRecordRunningOffTheFileIs1548) {
-    TableSpec t = module_table(cls::kTranslation, module::kExternal);
+    TablePlan t = module_table(cls::kTranslation, module::kExternal);
     std::vector<uint8_t> m = module_record("TESTMOD", "x.so");
     m.resize(modrec::kLibraryName + 2);  // the name's terminator is missing: it runs to the end
     m[modrec::kLibraryName + 1] = 'y';

@@ -74,16 +74,16 @@ TEST_F(TableFileTest, ClassTablesByRowAndLocale) {
     Builder b;
     b.add_pivots();
     b.add(Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"DE", "de"}, {"AT", "de"}}));
-    TableSpec french = Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"FR", "fr"}, {"**", "fr"}});
+    TablePlan french = Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"FR", "fr"}, {"**", "fr"}});
     french.name = "french upper";
     b.add(french);
-    TableSpec any = Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"**", "**"}});
+    TablePlan any = Builder::of_class(kRowOther, cls::kUpperCase, 9, {{"**", "**"}});
     any.name = "any upper";
     b.add(any);
-    TableSpec cut = Builder::of_class(kRowOther, cls::kLowerCase, 9, {{"US", "en"}, {"", ""}, {"GB", "en"}});
+    TablePlan cut = Builder::of_class(kRowOther, cls::kLowerCase, 9, {{"US", "en"}, {"", ""}, {"GB", "en"}});
     cut.name = "cut list";
     b.add(cut);
-    TableSpec unicodeRow = Builder::of_class(kRowUnicode, cls::kLowerCase, 160);
+    TablePlan unicodeRow = Builder::of_class(kRowUnicode, cls::kLowerCase, 160);
     unicodeRow.name = "unicode lower";
     b.add(unicodeRow);
     ASSERT_EQ(load(b), 0u);
@@ -115,7 +115,7 @@ TEST_F(TableFileTest, ClassTablesByRowAndLocale) {
 TEST_F(TableFileTest, ThaiSlotHoldsTheFirstRecordsData) {
     Builder b;
     b.add_pivots();
-    TableSpec thai = Builder::of_class(kRowVmbcs, cls::kThai, 256, {{"TH", "th"}});
+    TablePlan thai = Builder::of_class(kRowVmbcs, cls::kThai, 256, {{"TH", "th"}});
     thai.chain = range_record(kArray, {0xAB, 0xCD});
     b.add(thai);
     ASSERT_EQ(load(b), 0u);
@@ -131,7 +131,7 @@ TEST_F(TableFileTest, ThaiSlotHoldsTheFirstRecordsData) {
 TEST_F(TableFileTest, ThaiTableWithRecordOutsideTheFileIs1548) {
     Builder b;
     b.add_pivots();
-    TableSpec thai = Builder::of_class(kRowVmbcs, cls::kThai, 256, {{"TH", "th"}});
+    TablePlan thai = Builder::of_class(kRowVmbcs, cls::kThai, 256, {{"TH", "th"}});
     thai.bodyPokes = {{th::kFirstRecord, 0xF0}, {th::kFirstRecord + 1, 0xFF}};
     b.add(thai);
     EXPECT_EQ(load(b), xskTXTErrBadTable) << "the pivot sessions already read class 19";

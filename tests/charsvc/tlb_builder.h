@@ -16,7 +16,7 @@ namespace tlbtest {
 
 using namespace gw::tlb;
 
-struct TableSpec {
+struct TablePlan {
     unsigned row = kRowOther;
     uint16_t tableClass = 0;
     uint16_t csid = 0;
@@ -66,8 +66,8 @@ public:
 
     uint16_t major = 2, minor = 1;
 
-    Builder &add(const TableSpec &spec) {
-        tables_.push_back(spec);
+    Builder &add(const TablePlan &table) {
+        tables_.push_back(table);
         return *this;
     }
 
@@ -81,8 +81,8 @@ public:
         return *this;
     }
 
-    static TableSpec translation(unsigned row, uint16_t a, uint16_t b) {
-        TableSpec t;
+    static TablePlan translation(unsigned row, uint16_t a, uint16_t b) {
+        TablePlan t;
         t.row = row;
         t.tableClass = cls::kTranslation;
         t.csid = a;
@@ -91,9 +91,9 @@ public:
         return t;
     }
 
-    static TableSpec of_class(unsigned row, uint16_t tableClass, uint16_t csid,
+    static TablePlan of_class(unsigned row, uint16_t tableClass, uint16_t csid,
                               std::vector<std::pair<std::string, std::string>> locales = {{"**", "**"}}) {
-        TableSpec t;
+        TablePlan t;
         t.row = row;
         t.tableClass = tableClass;
         t.csid = csid;
@@ -125,14 +125,14 @@ public:
         std::vector<std::size_t> order(tables_.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const TableSpec &x = tables_[a], &y = tables_[b];
+            const TablePlan &x = tables_[a], &y = tables_[b];
             if (x.row != y.row) return x.row < y.row;
             if (column(x) != column(y)) return column(x) < column(y);
             return sort_key(x) < sort_key(y);
         });
         std::vector<std::size_t> entryAt(tables_.size());
         for (std::size_t n = 0; n < order.size(); ++n) {
-            const TableSpec &t = tables_[order[n]];
+            const TablePlan &t = tables_[order[n]];
             const std::size_t cell = kDirectoryAt + directory_entry(t.row, column(t), kRowLength) * 1;
             if (rd32(&f[cell + dir::kListCount]) == 0)
                 wri32(&f[cell + dir::kListOffset], static_cast<int32_t>(f.size() - dataArea));
@@ -142,7 +142,7 @@ public:
         }
         // Bodies.
         for (std::size_t i = 0; i < tables_.size(); ++i) {
-            const TableSpec &t = tables_[i];
+            const TablePlan &t = tables_[i];
             const std::size_t body = f.size();
             std::vector<uint8_t> header = header_of(t);
             f.insert(f.end(), header.begin(), header.end());
@@ -164,18 +164,18 @@ public:
     }
 
 private:
-    static unsigned column(const TableSpec &t) {
+    static unsigned column(const TablePlan &t) {
         return static_cast<unsigned>(directory_column(t.tableClass, kShiftB, kShiftC, kRowLength));
     }
-    static uint16_t sort_key(const TableSpec &t) {
+    static uint16_t sort_key(const TablePlan &t) {
         if (t.tableClass != cls::kTranslation || t.row == kRowOther) return 0;
         const uint16_t pivot = t.row == kRowUnicode ? kCsidUnicode : kCsidVmbcs;
         return t.csid == pivot ? t.csid2 : t.csid;
     }
-    static std::size_t descriptor_of(const TableSpec &t) {
+    static std::size_t descriptor_of(const TablePlan &t) {
         return t.tableClass == cls::kTranslation ? th::kForwardDescriptor : th::kDescriptor;
     }
-    static std::vector<uint8_t> header_of(const TableSpec &t) {
+    static std::vector<uint8_t> header_of(const TablePlan &t) {
         std::vector<uint8_t> h(th::kRecordSize, 0);
         wr16(&h[th::kSignature], kSignature);
         std::copy_n(t.name.begin(), std::min<std::size_t>(t.name.size(), th::kNameSize - 1), h.begin() + th::kName);
@@ -196,7 +196,7 @@ private:
         return h;
     }
 
-    std::vector<TableSpec> tables_;
+    std::vector<TablePlan> tables_;
 };
 
 inline void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
@@ -204,16 +204,15 @@ inline void write_bytes(const std::string &path, const std::vector<uint8_t> &byt
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The body of a class 67 table whose name tables hold the given entries:
-// slot -> list of (name, 4-byte value).
-inline std::vector<uint8_t> idmap_tail(
-    const std::vector<std::pair<unsigned, std::vector<std::pair<std::string, std::string>>>> &tables,
-    std::size_t bodyPrefix) {
-    // Slots live at body offsets 108..211, inside the header; the tables
-    // follow in the tail, so the caller pokes the slots (see idmap_pokes).
+using NameTables = std::vector<std::pair<unsigned, std::vector<std::pair<std::string, std::string>>>>;
+
+// The name tables of a class 67 body, one after another: slot -> list of
+// (name, 4-byte value).  The slots themselves lie inside the body's header
+// (offsets 108-211); idmap_table points them at these tables.
+inline std::vector<uint8_t> idmap_tail(const NameTables &tables) {
     std::vector<uint8_t> tail;
-    for (const auto &[slot, entries] : tables) {
-        (void)slot;
+    for (const auto &table : tables) {
+        const auto &entries = table.second;
         std::vector<std::pair<std::string, std::string>> sorted = entries;
         std::sort(sorted.begin(), sorted.end());
         std::vector<uint8_t> t(idmap::kTableEntries, 0);
@@ -227,16 +226,14 @@ inline std::vector<uint8_t> idmap_tail(
         }
         tail.insert(tail.end(), t.begin(), t.end());
     }
-    (void)bodyPrefix;
     return tail;
 }
 
-// A class 67 table spec with name tables (slot -> entries).
-inline TableSpec idmap_table(
-    const std::vector<std::pair<unsigned, std::vector<std::pair<std::string, std::string>>>> &tables) {
-    TableSpec t = Builder::of_class(kRowOther, cls::kIdentifierMaps, 0);
+// A class 67 table with name tables (slot -> entries).
+inline TablePlan idmap_table(const NameTables &tables) {
+    TablePlan t = Builder::of_class(kRowOther, cls::kIdentifierMaps, 0);
     t.name = "identifier maps";
-    t.tail = idmap_tail(tables, th::kRecordSize);
+    t.tail = idmap_tail(tables);
     std::size_t offset = th::kRecordSize;  // tables start right after the header
     for (const auto &[slot, entries] : tables) {
         uint8_t bytes[4];
