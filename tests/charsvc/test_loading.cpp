@@ -1,8 +1,12 @@
 // Loading table files: what is refused, with which code, and that the
 // loader stays inside the file.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "charsvc_fixture.h"
+#include "shared_registry.h"
 #include "table_image.h"
 
 namespace tlbtest {
@@ -82,9 +86,26 @@ TEST_P(LoadSpoiled, IsRefusedWithItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadSpoiled, ::testing::ValuesIn(kSpoils));
 
-TEST_F(TableFileTest, MissingFileIs1543) {
-    EXPECT_EQ(init_path(dir_.file("none.tlb"), anchor_), xskTXTErrFileNotFound);
+bool registry_entry_exists(const std::string &path) {
+    const std::string object = "/" + xs::registry_name(xs::path_hash(path.c_str()), 0);
+    const int fd = shm_open(object.c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+TEST_F(TableFileTest, MissingFileIs1543AndLeavesNoRegistryEntry) {
+    const std::string missing = dir_.file("none.tlb");
+    EXPECT_EQ(init_path(missing, anchor_), xskTXTErrFileNotFound);
     EXPECT_EQ(anchor_, nullptr);
+    EXPECT_FALSE(registry_entry_exists(missing));
+}
+
+TEST_F(TableFileTest, BadSignatureLeavesNoRegistryEntry) {
+    Bytes f = good_file();
+    wr16(&f[file::kSignature], 0);
+    EXPECT_EQ(load(f), xskTXTErrBadTable);
+    EXPECT_FALSE(registry_entry_exists(path_));
 }
 
 TEST_F(TableFileTest, DirectoryIsNotAFile) {
