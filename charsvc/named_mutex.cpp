@@ -22,7 +22,7 @@ struct NamedMutex::Shared {
 namespace {
 
 constexpr uint32_t kReady = 0x58535458;  // "XTSX"
-constexpr int kReadyPatience = 5000;     // milliseconds an opener waits for the creator
+constexpr int kReadyPatience = 2000;     // milliseconds an opener waits for the creator
 
 bool init_mutex(pthread_mutex_t *mutex) {
     pthread_mutexattr_t attr;
@@ -44,6 +44,16 @@ void sleep_a_millisecond() {
 Status NamedMutex::open(const std::string &name) {
     close();
     const std::string object = "/" + name;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Status status = open_once(object);
+        if (status != kStaleObject) return status;
+        // Its creator ended before making it usable: start it afresh.
+        shm_unlink(object.c_str());
+    }
+    return kMutexCreate;
+}
+
+Status NamedMutex::open_once(const std::string &object) {
     bool creator = true;
     int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -69,7 +79,7 @@ Status NamedMutex::open(const std::string &name) {
         }
         if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Shared))) {
             ::close(fd);
-            return kMutexCreate;
+            return kStaleObject;
         }
     }
     void *view = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -91,7 +101,7 @@ Status NamedMutex::open(const std::string &name) {
         }
         if (shared->ready.load(std::memory_order_acquire) != kReady) {
             munmap(view, sizeof(Shared));
-            return kMutexCreate;
+            return kStaleObject;
         }
     }
     shared_ = shared;

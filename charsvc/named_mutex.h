@@ -2,7 +2,9 @@
 // a small POSIX shared memory object.  The objects are created on first use
 // and left in place afterwards, so that every process that opens a name
 // meets the same mutex (unlinking one while another process is about to
-// open it would split the name in two).
+// open it would split the name in two).  An object whose creator ended
+// before making it usable is found out by the next opener, which waits a
+// while for it and then starts the object afresh.
 #pragma once
 
 #include <pthread.h>
@@ -31,6 +33,8 @@ public:
 
 private:
     struct Shared;
+    static constexpr Status kStaleObject = 1837;  // created but never made usable
+    Status open_once(const std::string &object);
     Shared *shared_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "charsvc_fixture.h"
+#include "named_mutex.h"
 #include "shared_registry.h"
 #include "table_library.h"
 
@@ -200,6 +201,29 @@ TEST(RegistryNames, HashAndNames) {
     EXPECT_EQ(xs::registry_name(0xFFFFFFFFu, 1), "-VSKCS-00000000-MEM9");
     EXPECT_EQ(xs::registry_mutex_name("-VSKCS-00000001-MEM9"), "XSTXT9-VSKCS-00000001-MEM9");
     EXPECT_EQ(xs::data_name("-VSKCS-00000001-MEM9"), "-VSKCS-00000001-TLB9");
+}
+
+}  // namespace
+}  // namespace tlbtest
+
+namespace tlbtest {
+namespace {
+
+// A mutex object whose creator ended before sizing it is started afresh.
+TEST(NamedMutexObjects, StaleObjectIsReplaced) {
+    const std::string name = "gwtest" + std::to_string(getpid()) + "_stale_mutex";
+    const int fd = shm_open(("/" + name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    xs::NamedMutex mutex;
+    EXPECT_EQ(mutex.open(name), 0u);
+    EXPECT_EQ(mutex.lock(), 0u);
+    EXPECT_EQ(mutex.unlock(), 0u);
+    xs::NamedMutex again;
+    EXPECT_EQ(again.open(name), 0u) << "the renewed object opens at once";
+    EXPECT_EQ(again.lock(), 0u);
+    EXPECT_EQ(again.unlock(), 0u);
+    shm_unlink(("/" + name).c_str());
 }
 
 }  // namespace
