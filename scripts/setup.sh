@@ -3,7 +3,8 @@
 # missing.  Safe to run again: it installs nothing when all are present.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev openjdk-17-jdk-headless)
+packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libicu-dev clang libclang-rt-14-dev
+          openjdk-17-jdk-headless)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

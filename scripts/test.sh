@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite twice, a plain build and
 # one under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# threaded tests once more under ThreadSanitizer.
+# threaded tests once more under ThreadSanitizer, and a short run of every
+# fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -26,3 +27,5 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_TSAN=ON -DGW_BEN
 cmake --build build-tsan -j"$jobs" --target test_plat test_core
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tests/tsan.supp" \
     ctest --output-on-failure -j"$jobs" -R "$threaded" -E '^NamedCancel\.')
+
+./scripts/fuzz.sh -runs=20000

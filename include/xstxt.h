@@ -1,0 +1,278 @@
+/*
+ * xstxt.h - the character services interface (gwcmn2.so).
+ *
+ * A program loads a translation table file with xsTXTInit and receives an
+ * anchor.  On that anchor it opens one string session per character set and
+ * locale it works in (xsTXTOpenStrSession); every string operation of the
+ * library takes a session.  Table files are mapped read-only and shared by
+ * every process on the machine that loads the same file.
+ *
+ * Every function answers an XSTXTSTATUS: 0 on success, else one of the codes
+ * below.  Out values are cleared before any check that can fail.  No
+ * function lets an exception or a signal of its own escape.
+ *
+ * The header is grouped in the order a newcomer meets things: status codes
+ * and constants, records, loading a table file, sessions, information,
+ * memory, the session and table accessors (TNL_), and what a conversion
+ * module exports.
+ */
+#ifndef XSTXT_H
+#define XSTXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define XSTXT_API __attribute__((visibility("default")))
+#else
+#define XSTXT_API
+#endif
+
+/* ======================================================================
+ * Status codes and constants
+ * ==================================================================== */
+
+typedef uint32_t XSTXTSTATUS;
+
+#define xskTXTOk                 0u
+#define xskTXTErrArgument        1536u /* null pointer, kind out of range, record without signature */
+#define xskTXTWarnTruncated      1537u /* output too small; the output holds what fitted */
+#define xskTXTErrEndOfString     1540u /* no further character */
+#define xskTXTErrFileNotFound    1543u /* a file cannot be opened */
+#define xskTXTErrNotFound        1544u /* an identifier is not in a mapping table */
+#define xskTXTErrBadTable        1548u /* bad file signature, body outside the file, wrong class */
+#define xskTXTTrue               1550u /* the yes answer of a classification */
+#define xskTXTErrCorruptTable    1553u /* a table header without its signature */
+#define xskTXTErrNoTable         1554u /* no table for the request; no module library loaded */
+#define xskTXTErrNoMemory        1555u /* memory or a mapping could not be obtained */
+#define xskTXTErrFullPath        1560u /* the full path of a file cannot be formed */
+#define xskTXTErrNullRecord      1561u /* an anchor or table library record is null */
+#define xskTXTErrWriteFile       1562u /* a destination file cannot be written */
+#define xskTXTErrTableVersion    1566u /* the table file's major version is not 2 */
+#define xskTXTWarnTableMinor     1567u /* major version 2, minor not 1: treat as success */
+#define xskTXTErrUnmap           1568u /* unmapping or closing a mapping failed */
+#define xskTXTErrMutexCreate     1838u /* a named mutex could not be created */
+#define xskTXTErrMutex           1840u /* waiting on or releasing a mutex failed */
+#define xskTXTErrSessionSealed   1849u /* a set-up operation on an opened session */
+
+/* Character set identifiers with a fixed meaning. */
+#define XSTXT_CSID_ASCII   31u  /* also: a platform set that cannot be resolved */
+#define XSTXT_CSID_UNICODE 160u /* 16-bit units, little-endian, 2-byte terminator */
+#define XSTXT_CSID_VMBCS   256u /* the runtime's internal multi-byte text form */
+
+/* Locale kinds of xsTXTOpenStrSession; any other kind reads the locale
+ * argument as the platform's language name. */
+#define XSTXT_LOCALE_LANGID (-1) /* a Windows language identifier, by value */
+#define XSTXT_LOCALE_PAIR   (-2) /* four characters: country, then language ("USen") */
+#define XSTXT_LOCALE_TAG    (-3) /* a language tag such as "en-us" */
+
+/* Passes a Windows language identifier where the locale argument is a pointer. */
+#define XSTXT_LANGID(id) ((const void *)(uintptr_t)(id))
+
+/* Table classes the library interprets itself. */
+#define XSTXT_CLASS_XLATE       1u  /* translation table (three slots per session) */
+#define XSTXT_CLASS_LEADBYTE    2u
+#define XSTXT_CLASS_COLLATION   4u
+#define XSTXT_CLASS_UPPER       9u
+#define XSTXT_CLASS_LOWER       10u
+#define XSTXT_CLASS_PROPERTIES  13u
+#define XSTXT_CLASS_SECONDARY   14u
+#define XSTXT_CLASS_ACCENTS     15u
+#define XSTXT_CLASS_THAI        19u
+#define XSTXT_CLASS_VALUE       20u
+#define XSTXT_CLASS_IDMAP       67u /* identifier mapping tables */
+
+/* ======================================================================
+ * Records
+ * ==================================================================== */
+
+/* A table file path: zero-terminated, with a word kept beside it. */
+typedef struct xsTXTTLBPath {
+    char path[260];
+    uint16_t word;
+} xsTXTTLBPath;
+
+/* What xsTXTInit is given.  `reserved` must be 0. */
+typedef struct xsTXTInitBlock {
+    const xsTXTTLBPath *tlbPath;
+    uint16_t reserved;
+    uint16_t unused;
+} xsTXTInitBlock;
+
+/* The loaded table file of a process; owned by the library. */
+typedef struct xsTXTTableLibrary xsTXTTableLibrary;
+
+#define XSTXT_ANCHOR_SIGNATURE 0x4241u /* "AB" in memory */
+#define XSTXT_ANCHOR_VERSION   1u
+
+/* What xsTXTInit hands back; owned by the library, released by xsTXTExit. */
+typedef struct xsTXTAnchorBlock {
+    uint16_t signature;
+    uint16_t version;
+    xsTXTTableLibrary *library;
+} xsTXTAnchorBlock;
+
+/* A string session; owned by the library. */
+typedef struct xsTXTStrSession xsTXTStrSession;
+
+/* One of a session's three translation slots. */
+typedef struct xsTXTXlateSlot xsTXTXlateSlot;
+
+/* What xsTXTGetTableInfo tells about a table of the file. */
+typedef struct xsTXTTableInfo {
+    uint32_t csid;
+    uint32_t csid2;         /* second character set of a translation table */
+    char countries[64];     /* the table's country list, entries of 3 bytes */
+    char languages[64];     /* its language list, paired by position       */
+    uint16_t version;
+} xsTXTTableInfo;
+
+/* ======================================================================
+ * Loading a table file
+ * ==================================================================== */
+
+/* Loads (or shares the already loaded) table file and stores a new anchor.
+ * Answers 1567 with the anchor stored when the file's minor version is not
+ * the current one; treat it as success. */
+XSTXT_API XSTXTSTATUS xsTXTInit(xsTXTAnchorBlock **anchor, const xsTXTInitBlock *init);
+
+/* Releases the anchor's hold on its table file and sets *anchor to null.
+ * Close every session opened on the anchor first. */
+XSTXT_API XSTXTSTATUS xsTXTExit(xsTXTAnchorBlock **anchor);
+
+/* ======================================================================
+ * Sessions
+ * ==================================================================== */
+
+/* Opens a session on a character set.  `locale` is read by `localeKind`
+ * (XSTXT_LOCALE_*; any other kind: the platform's language name such as
+ * "english").  `group` is the optimization group of a VMBCS session (0 is
+ * refused for csid 256).  A null `substitution` selects "?". */
+XSTXT_API XSTXTSTATUS xsTXTOpenStrSession(xsTXTStrSession **session, int32_t localeKind,
+                                          const void *locale, uint16_t csid, uint8_t group,
+                                          const void *substitution, xsTXTAnchorBlock *anchor);
+
+/* Closes and frees a session; null is accepted. */
+XSTXT_API XSTXTSTATUS xsTXTCloseStrSession(xsTXTStrSession *session);
+
+/* Does nothing; sessions are closed one by one. */
+XSTXT_API XSTXTSTATUS xsTXTICloseAllOpenStrSessions(void);
+
+/* Stores the anchor a session was opened on, when its table file is of the
+ * current version (1566 for another major, 1567 for another minor). */
+XSTXT_API XSTXTSTATUS xsTXTGetAnchorBlockFromHStr(xsTXTAnchorBlock **anchor,
+                                                  xsTXTStrSession *const *session);
+
+/* ======================================================================
+ * Information
+ * ==================================================================== */
+
+/* Copies the path record the anchor's table file was loaded with. */
+XSTXT_API XSTXTSTATUS xsTXTGetTLBPath(xsTXTTLBPath *out, const xsTXTAnchorBlock *anchor);
+
+/* Copies the default table file name (at most 32 bytes with its
+ * terminator): selector 1 the main file, 2 the extension file. */
+XSTXT_API XSTXTSTATUS xsTXTGetTLBInfoExt(char *buffer, uint32_t selector);
+XSTXT_API XSTXTSTATUS xsTXTGetTLBInfo(char *buffer);
+
+/* The library version (2, 1, 9, 0xA450) and the four version words of the
+ * anchor's table file; either output may be null. */
+XSTXT_API XSTXTSTATUS xsTXTGetVersionInfo(uint16_t libraryVersion[4], uint16_t fileVersion[4],
+                                          const xsTXTAnchorBlock *anchor);
+
+/* Describes the table whose catalog entry lies at `entry` in the mapped file. */
+XSTXT_API XSTXTSTATUS xsTXTGetTableInfo(xsTXTAnchorBlock *const *anchor, const void *entry,
+                                        xsTXTTableInfo *out);
+
+/* ======================================================================
+ * Memory
+ * ==================================================================== */
+
+/* A zero-filled block of `size` bytes; 1555 and null when there is none. */
+XSTXT_API XSTXTSTATUS xsTXTMemAllocate(uint32_t size, int32_t ignored, void **block);
+
+/* Frees a block the library allocated (null is accepted). */
+XSTXT_API XSTXTSTATUS xsTXTMemFree(void *block);
+
+/* ======================================================================
+ * Session and table accessors, for the library's own operations and for
+ * conversion modules.  A table is the address of a table body (or catalog
+ * entry) in the mapped file, as the slots hold it.
+ * ==================================================================== */
+
+XSTXT_API XSTXTSTATUS TNL_get_info_charset(const xsTXTStrSession *session, uint16_t *csid,
+                                           uint8_t *group);
+
+/* Slots by class: 1 (index 0-2, the translation slots) and 2 to 20 (index
+ * not read).  Writing works only while the session is being opened or
+ * closed (1849 otherwise). */
+XSTXT_API XSTXTSTATUS TNL_get_info_table(const xsTXTStrSession *session, uint32_t tableClass,
+                                         uint32_t index, const void **value);
+XSTXT_API XSTXTSTATUS TNL_set_info_table(xsTXTStrSession *session, uint32_t tableClass,
+                                         uint32_t index, const void *value);
+
+XSTXT_API XSTXTSTATUS TNL_get_table_class(const void *table, uint16_t *tableClass);
+XSTXT_API XSTXTSTATUS TNL_get_table_charset(const void *table, uint16_t *csid);
+/* `name` receives up to 32 bytes, always terminated (33 bytes of room). */
+XSTXT_API XSTXTSTATUS TNL_get_table_name(const void *table, char name[33]);
+/* The two character sets and names of a translation table (1548 for
+ * another class). */
+XSTXT_API XSTXTSTATUS TNL_get_table_xlate_charsets(const void *table, uint16_t *first,
+                                                   uint16_t *second);
+XSTXT_API XSTXTSTATUS TNL_get_table_xlate_names(const void *table, char first[33],
+                                                char second[33]);
+
+/* ======================================================================
+ * Conversion modules
+ *
+ * A table may name a conversion module that replaces or helps the
+ * library's own routines.  An external module is a shared library found in
+ * the search directories (the registry values LocalPath and NetworkPath of
+ * Software\Vesko\Components, the program's directory, ".", $VESKO_CLS).
+ * It exports up to four routines: the entry name itself (main), and the
+ * entry name followed by INIT, CLEANUP and FALLBACK (Init, Cleanup and
+ * Fallback when the entry name has lower-case letters).
+ * ==================================================================== */
+
+/* Counters a translation fills (the caller clears them). */
+typedef struct xsTXTXlateResult {
+    void *output;              /* an output the library allocated */
+    uint32_t sourceBytes;
+    uint32_t outputBytes;      /* terminator included */
+    uint32_t charsRead;
+    uint32_t charsTranslated;
+    uint32_t flags;
+    uint32_t reserved[4];
+} xsTXTXlateResult;
+
+/* Main routine of a translation (kind 1) module: it translates in place of
+ * the library's engine.  `mainEngine` is 1 for the long form of a
+ * translation, 0 for the short forms.  Answers 0, 1537 when the output
+ * needs more room, or a failure code. */
+typedef XSTXTSTATUS (*xsTXTModuleMain)(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                       xsTXTXlateSlot *slot, uint8_t *output, uint32_t outputSize,
+                                       const uint8_t *text, uint32_t textLength,
+                                       uint32_t mainEngine, uint32_t engineFlags,
+                                       xsTXTXlateResult *result, uint32_t moduleValue);
+
+/* Called once when the module is bound, and when its session closes; `slot`
+ * is the translation slot of a kind 1 module, null for the others. */
+typedef XSTXTSTATUS (*xsTXTModuleInit)(xsTXTStrSession *session, xsTXTXlateSlot *slot);
+typedef XSTXTSTATUS (*xsTXTModuleCleanup)(xsTXTStrSession *session, xsTXTXlateSlot *slot);
+
+/* Handles a character the table cannot map.  It may write a replacement
+ * and consume source bytes; it stores what it consumed and wrote. */
+typedef XSTXTSTATUS (*xsTXTModuleFallback)(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                           const uint8_t *text, uint32_t textLength,
+                                           uint8_t *output, uint32_t outputSize,
+                                           uint32_t *consumed, uint32_t *written);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* XSTXT_H */
