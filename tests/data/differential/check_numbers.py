@@ -373,7 +373,11 @@ def main():
     outputs = result.stdout.decode('latin-1').split('\n')
     failures = 0
     for (line, judge), out in zip(cases, outputs):
-        if not judge(out):
+        try:
+            agreed = judge(out)
+        except (ValueError, IndexError):
+            agreed = False
+        if not agreed:
             failures += 1
             if failures <= 20:
                 print(f'MISMATCH: {line!r} -> {out!r}')
