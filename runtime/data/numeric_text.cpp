@@ -62,28 +62,26 @@ GWSTATUS numeric_parse(std::string_view t, std::string_view decimal, GWNUMERIC *
     // separator ends it.
     uint8_t kept[kNumericMaxDigits];
     int keptCount = 0;
-    bool significant = false;
-    int64_t integerDigits = 0;      // digits before the separator, from the first significant
-    int64_t zerosAfterPoint = 0;    // fraction zeros before the first significant digit
-    bool point = false;
-    while (i < end) {
-        const char c = t[i];
-        if (is_digit(c)) {
-            significant = significant || c != '0';
-            if (significant) {
-                integerDigits += !point;
-                if (keptCount < kNumericMaxDigits) kept[keptCount++] = uint8_t(c - '0');
-            } else {
-                zerosAfterPoint += point;
-            }
-            ++i;
-        } else if (!point && mark_at(t, i, decimal)) {
-            point = true;
-            i += decimal.size();
-        } else {
-            break;
-        }
+    auto keep_digits = [&] {
+        for (; i < end && is_digit(t[i]); ++i)
+            if (keptCount < kNumericMaxDigits) kept[keptCount++] = uint8_t(t[i] - '0');
+    };
+    auto skip_zeros = [&] {
+        const std::size_t from = i;
+        while (i < end && t[i] == '0') ++i;
+        return int64_t(i - from);
+    };
+    skip_zeros();
+    const std::size_t integerStart = i;
+    keep_digits();
+    const int64_t integerDigits = int64_t(i - integerStart);  // from the first significant
+    int64_t zerosAfterPoint = 0;  // fraction zeros before the first significant digit
+    if (mark_at(t, i, decimal)) {
+        i += decimal.size();
+        if (integerDigits == 0) zerosAfterPoint = skip_zeros();
+        keep_digits();
     }
+    const bool significant = keptCount > 0;  // skipped zeros leave a non-zero digit first
 
     // The exponent, bounded: text holds fewer than 2^32 digits, so beyond
     // +-10^12 the result is decided anyway.
