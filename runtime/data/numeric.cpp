@@ -24,13 +24,6 @@ bool numeric_prepare(GWNUMERIC *n) {
     return numeric_valid(n);
 }
 
-void numeric_clear_digits(GWNUMERIC &n) { std::memset(n.digits, 0, sizeof n.digits); }
-
-void numeric_fill_nines(GWNUMERIC &n) {
-    numeric_clear_digits(n);
-    for (int i = 0; i < n.precision; ++i) numeric_set_digit(n, i, 9);
-}
-
 }  // namespace gw
 
 using namespace gw;

@@ -51,8 +51,14 @@ inline int numeric_top(const GWNUMERIC &n) { return int(n.precision) - n.scale -
 inline int numeric_low(const GWNUMERIC &n) { return -int(n.scale); }
 
 // Every digit zero, the sign kept.
-void numeric_clear_digits(GWNUMERIC &n);
+inline void numeric_clear_digits(GWNUMERIC &n) {
+    for (uint8_t &b : n.digits) b = 0;
+}
+
 // Every digit of the precision 9: the bound an overflow delivers.
-void numeric_fill_nines(GWNUMERIC &n);
+inline void numeric_fill_nines(GWNUMERIC &n) {
+    numeric_clear_digits(n);
+    for (int i = 0; i < n.precision; ++i) numeric_set_digit(n, i, 9);
+}
 
 }  // namespace gw

@@ -57,29 +57,31 @@ GWSTATUS numeric_parse(std::string_view t, std::string_view decimal, GWNUMERIC *
     if (!digit_at(t, i) && !(mark_at(t, i, decimal) && digit_at(t, i + decimal.size())))
         return GWE_INVALID_NUMERIC;
 
-    // One pass over the mantissa: where its significant digits start, and
-    // the power of ten of the first one.  A second separator ends it.
-    std::size_t significant = std::string_view::npos;  // offset of the first non-zero digit
-    int64_t integerDigits = 0;      // digits before the separator, from the first significant
-    int64_t zerosAfterPoint = 0;    // fraction zeros before the first significant digit
-    bool point = false;
-    while (i < end) {
-        if (is_digit(t[i])) {
-            if (significant == std::string_view::npos && t[i] != '0') significant = i;
-            if (significant != std::string_view::npos) {
-                if (!point) ++integerDigits;
-            } else if (point) {
-                ++zerosAfterPoint;
-            }
-            ++i;
-        } else if (!point && mark_at(t, i, decimal)) {
-            point = true;
-            i += decimal.size();
-        } else {
-            break;
-        }
+    // One pass over the mantissa: its significant digits (as many as any
+    // precision can take), and the power of ten of the first one.  A second
+    // separator ends it.
+    uint8_t kept[kNumericMaxDigits];
+    int keptCount = 0;
+    auto keep_digits = [&] {
+        for (; i < end && is_digit(t[i]); ++i)
+            if (keptCount < kNumericMaxDigits) kept[keptCount++] = uint8_t(t[i] - '0');
+    };
+    auto skip_zeros = [&] {
+        const std::size_t from = i;
+        while (i < end && t[i] == '0') ++i;
+        return int64_t(i - from);
+    };
+    skip_zeros();
+    const std::size_t integerStart = i;
+    keep_digits();
+    const int64_t integerDigits = int64_t(i - integerStart);  // from the first significant
+    int64_t zerosAfterPoint = 0;  // fraction zeros before the first significant digit
+    if (mark_at(t, i, decimal)) {
+        i += decimal.size();
+        if (integerDigits == 0) zerosAfterPoint = skip_zeros();
+        keep_digits();
     }
-    const std::size_t mantissaEnd = i;
+    const bool significant = keptCount > 0;  // skipped zeros leave a non-zero digit first
 
     // The exponent, bounded: text holds fewer than 2^32 digits, so beyond
     // +-10^12 the result is decided anyway.
@@ -94,7 +96,7 @@ GWSTATUS numeric_parse(std::string_view t, std::string_view decimal, GWNUMERIC *
     }
 
     numeric_clear_digits(n);
-    if (significant == std::string_view::npos) return GW_OK;  // zero never overflows
+    if (!significant) return GW_OK;  // zero never overflows
 
     // The first significant digit stands at position d - 1.
     const int64_t d = (integerDigits > 0 ? integerDigits : -zerosAfterPoint) + exponent;
@@ -103,14 +105,12 @@ GWSTATUS numeric_parse(std::string_view t, std::string_view decimal, GWNUMERIC *
         numeric_fill_nines(n);
         return GWE_OVERFLOW;
     }
-    int64_t index = int64_t(precision) - n.scale - d;  // >= 0
-    for (std::size_t k = significant; k < mantissaEnd && index < precision;) {
-        if (is_digit(t[k])) {
-            numeric_set_digit(n, int(index++), t[k] - '0');
-            ++k;
-        } else {
-            k += decimal.size();  // the separator
-        }
+    // Written from digit index P - S - d; what falls below the lowest
+    // place is dropped.
+    const int64_t first = int64_t(precision) - n.scale - d;  // >= 0
+    for (int k = 0; k < keptCount && first + k < precision; ++k) {
+        const int index = int(first + k);
+        n.digits[index >> 1] |= uint8_t((index & 1) ? kept[k] : kept[k] << 4);
     }
     return GW_OK;
 }

@@ -304,7 +304,7 @@ def main():
         rp = pick(rng, [0, 1, 6, 38, 88, rng.randint(0, 88)])
         pairs.append((random_numeric(rng), random_numeric(rng), rp, random_scale(rng, rp)))
     for a, b, rp, rs in pairs:
-        spec = lambda n: f'{n[0]},{n[1]},{n[2]},{n[3] or "-"}'
+        fields = lambda n: f'{n[0]},{n[1]},{n[2]},{n[3] or "-"}'
         expected = (numeric_add_oracle(a, b, rp, rs),
                     numeric_add_oracle(a, (b[0], b[1], 1 - b[2], b[3]), rp, rs),
                     numeric_compare_oracle(a, b), numeric_text_oracle(a), numeric_value(a))
@@ -315,7 +315,7 @@ def main():
             sub = (int(f[3]), int(f[4]), f[5].replace('-', ''))
             return (add == expected[0] and sub == expected[1] and int(f[6]) == expected[2]
                     and f[7] == expected[3] and within_one_ulp(float.fromhex(f[8]), expected[4]))
-        cases.append((f'NN {spec(a)} {spec(b)} {rp} {rs}', judge))
+        cases.append((f'NN {fields(a)} {fields(b)} {rp} {rs}', judge))
 
     currency_texts = ['(1,234.5)', '$12.34567', '12abc', 'abc', '', '922337203685477.5807',
                       '922337203685477.5808', '-922337203685477.5808', '0000000000000001',
@@ -373,7 +373,11 @@ def main():
     outputs = result.stdout.decode('latin-1').split('\n')
     failures = 0
     for (line, judge), out in zip(cases, outputs):
-        if not judge(out):
+        try:
+            agreed = judge(out)
+        except (ValueError, IndexError):
+            agreed = False
+        if not agreed:
             failures += 1
             if failures <= 20:
                 print(f'MISMATCH: {line!r} -> {out!r}')

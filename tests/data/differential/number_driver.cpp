@@ -49,10 +49,10 @@ GWNUMERIC make(int precision, int scale) {
 }
 
 // "P,S,sign,digits"
-GWNUMERIC numeric_of(const std::string &spec) {
+GWNUMERIC numeric_of(const std::string &fields) {
     int p = 0, s = 0, sign = 0;
     char digits[100] = {};
-    std::sscanf(spec.c_str(), "%d,%d,%d,%99s", &p, &s, &sign, digits);
+    std::sscanf(fields.c_str(), "%d,%d,%d,%99s", &p, &s, &sign, digits);
     GWNUMERIC n = make(p, s);
     for (int i = 0; i < p; ++i) {
         const int d = digits[i] - '0';
