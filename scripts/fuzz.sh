@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer, UBSan) in
-# build-fuzz and runs the table loader's target over its seed corpus.
-#   scripts/fuzz.sh                 a short run (20000 inputs)
+# build-fuzz and runs each of them over its seed corpus.
+#   scripts/fuzz.sh                 a short run (20000 inputs each)
 #   scripts/fuzz.sh -runs=1000000   any libFuzzer options instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,11 +9,29 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGW_FUZZ=ON -DGW_TESTS=OFF -DGW_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_table_loader fuzz_seeds
 
-corpus=build-fuzz/fuzz/corpus/table_loader
-mkdir -p "$corpus"
 options=("$@")
 [ ${#options[@]} -gt 0 ] || options=(-runs=20000)
-build-fuzz/fuzz/fuzz_table_loader "${options[@]}" -print_final_stats=1 \
-    "$corpus" build-fuzz/fuzz/seeds/table_loader
+
+# Runs the CMake target fuzz_NAME over its working corpus and the seeds.
+run() {
+    local name=$1
+    shift
+    cmake --build build-fuzz -j"$jobs" --target "fuzz_$name"
+    mkdir -p "build-fuzz/fuzz/corpus/$name"
+    echo "== fuzz_$name"
+    "build-fuzz/fuzz/fuzz_$name" "${options[@]}" -print_final_stats=1 \
+        "build-fuzz/fuzz/corpus/$name" "$@"
+}
+
+cmake --build build-fuzz -j"$jobs" --target fuzz_seeds
+run table_loader build-fuzz/fuzz/seeds/table_loader
+for seeds in fuzz/seeds/*/; do
+    run "$(basename "$seeds")" "$seeds"
+done
+
+# Targets that build themselves: a short run of each (seconds).
+for script in fuzz/*/run.sh; do
+    echo "== $script"
+    "$script" 10
+done
