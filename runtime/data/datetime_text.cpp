@@ -7,6 +7,7 @@
 // empty AM or PM string, or separator, never matches.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -188,42 +189,25 @@ private:
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
-    bool date_separator() {
-        if (p_ < end_ && (*p_ == '/' || *p_ == '-')) {
+    // Consumes one of the characters, or else one of the settings' texts.
+    bool consume(std::string_view characters, std::initializer_list<const std::string *> texts) {
+        if (p_ < end_ && characters.find(*p_) != std::string_view::npos) {
             ++p_;
             return true;
         }
-        if (at(intl_.dateSeparator)) {
-            p_ += intl_.dateSeparator.size();
-            return true;
-        }
-        return false;
-    }
-
-    bool time_separator() {
-        if (p_ < end_ && *p_ == ':') {
-            ++p_;
-            return true;
-        }
-        if (at(intl_.timeSeparator)) {
-            p_ += intl_.timeSeparator.size();
-            return true;
-        }
-        return false;
-    }
-
-    bool fraction_separator() {
-        if (p_ < end_ && *p_ == ':') {
-            ++p_;
-            return true;
-        }
-        for (const std::string *s : {&intl_.decimalSeparator, &intl_.timeSeparator}) {
-            if (at(*s)) {
-                p_ += s->size();
+        for (const std::string *text : texts) {
+            if (at(*text)) {
+                p_ += text->size();
                 return true;
             }
         }
         return false;
+    }
+
+    bool date_separator() { return consume("/-", {&intl_.dateSeparator}); }
+    bool time_separator() { return consume(":", {&intl_.timeSeparator}); }
+    bool fraction_separator() {
+        return consume(":", {&intl_.decimalSeparator, &intl_.timeSeparator});
     }
 
     // A decimal number as strtol reads one (white space, a sign, digits),

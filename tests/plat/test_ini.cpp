@@ -17,6 +17,7 @@
 #include "plat/plat_state.h"
 #include "support/cancellation.h"
 #include "support/child_process.h"
+#include "support/descriptors.h"
 #include "support/memory_limit.h"
 #include "support/temp_dir.h"
 
@@ -428,21 +429,12 @@ TEST_F(IniTest, KillingAThreadBlockedOnTheFileLeavesTheProcessRunning) {
         << "134: the process aborted";
 }
 
-std::size_t open_descriptors() {
-    std::size_t count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(IniTest, RunningOutOfMemoryAnswers258AndLeavesNothingBehind) {
     if (!gwtest::kAddressSpaceLimitUsable) GTEST_SKIP() << "no address space limit here";
     const std::string content = "[A]\nk=1\nx=2\n";
     dir.write("test.ini", content);
     const std::string huge(32 << 20, 'v');  // the new entry needs a copy of it
-    const std::size_t descriptors = open_descriptors();
+    const std::size_t descriptors = gwtest::open_descriptors();
 
     GWSTATUS set = 0;
     {
@@ -453,7 +445,7 @@ TEST_F(IniTest, RunningOutOfMemoryAnswers258AndLeavesNothingBehind) {
     EXPECT_EQ(set, 258u);
     EXPECT_EQ(dir.read("test.ini"), content);
     EXPECT_EQ(dir.entries(), Names{"test.ini"});
-    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(gwtest::open_descriptors(), descriptors);
 }
 
 TEST_F(IniTest, FileWithADirectoryIsTakenAsGiven) {

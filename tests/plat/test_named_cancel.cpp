@@ -1,6 +1,5 @@
 // Killing a thread that waits inside a named-object call: the thread ends,
 // the process goes on, and nothing the call had taken stays behind.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -12,17 +11,9 @@
 #include "gwapi.h"
 #include "plat/named_segment.h"
 #include "support/child_process.h"
+#include "support/descriptors.h"
 
 namespace {
-
-size_t open_descriptors() {
-    size_t count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 class NamedCancel : public gwtest::SharedObjectTest {};
 
@@ -74,7 +65,7 @@ TEST_F(NamedCancel, KillingAThreadWaitingForAnUnpublishedObject) {
         const int fake = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fake, 0) << c.what;
         close(fake);
-        const size_t descriptors = open_descriptors();
+        const size_t descriptors = gwtest::open_descriptors();
 
         Attempt attempt;
         attempt.name = c.objectName;
@@ -86,7 +77,7 @@ TEST_F(NamedCancel, KillingAThreadWaitingForAnUnpublishedObject) {
         EXPECT_EQ(GWProcThreadKill(&thread), 0u) << c.what;
         EXPECT_EQ(thread, nullptr);
         EXPECT_EQ(attempt.entered.load(), 1) << c.what << ": the call ended before the kill";
-        EXPECT_EQ(open_descriptors(), descriptors) << c.what;
+        EXPECT_EQ(gwtest::open_descriptors(), descriptors) << c.what;
         shm_unlink(path.c_str());
     }
 }

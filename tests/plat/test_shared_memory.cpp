@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "common/codes.h"
 #include "plat/named_segment.h"
 #include "support/child_process.h"
+#include "support/descriptors.h"
 
 namespace {
 
@@ -57,15 +57,6 @@ std::string name_of(const char *text) { return text + std::to_string(unique()); 
 
 bool is_clear(const GWSHMEM &m) {
     return !m.handle && m.size == 0 && !m.address && m.reserved == 0;
-}
-
-size_t open_descriptors() {
-    size_t count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) ++count;
-        closedir(dir);
-    }
-    return count;
 }
 
 using ShmemFn = GWSTATUS (*)(uint32_t, const char *, uint32_t, GWSHMEM *);
@@ -333,7 +324,7 @@ TEST(SharedMemory, RunningOutOfMemoryLeavesNothingHeld) {
         if (c.existing) {
             ASSERT_EQ(GWProcShmemCreate(64, "Sh", unique(), &first), gw::GW_OK);
         }
-        const size_t descriptors = open_descriptors();
+        const size_t descriptors = gwtest::open_descriptors();
         int failures = 0;
         for (long n = 0;; ++n) {
             GWSHMEM m;
@@ -349,7 +340,7 @@ TEST(SharedMemory, RunningOutOfMemoryLeavesNothingHeld) {
             ++failures;
             EXPECT_EQ(status, c.failure) << c.what << ", allocation " << n;
             EXPECT_TRUE(is_clear(m)) << c.what << ", allocation " << n;
-            EXPECT_EQ(open_descriptors(), descriptors) << c.what << ", allocation " << n;
+            EXPECT_EQ(gwtest::open_descriptors(), descriptors) << c.what << ", allocation " << n;
             EXPECT_EQ(object_exists(name), c.existing) << c.what << ", allocation " << n;
         }
         EXPECT_GT(failures, 0) << c.what;
