@@ -3,7 +3,7 @@
 # missing.  Safe to run again: it installs nothing when all are present.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libsqlite3-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
