@@ -204,16 +204,17 @@ void reload_db_faults(OwEnv *env) {
     sqlite3_finalize(st);
 }
 
-bool fires(std::vector<Fault> &faults, const std::string &point, const std::string &object) {
+bool fires(std::vector<Fault> &faults, const std::string &point, const std::string &object, std::string *argOut) {
     for (Fault &f : faults) {
         if (f.point != point) continue;
-        if (!f.arg.empty() && upper(f.arg) != upper(object)) continue;
+        if (!f.arg.empty() && upper(f.arg.substr(0, f.arg.find(':'))) != upper(object)) continue;
         if (f.skip > 0) {
             f.skip--;
             continue;
         }
         if (f.count == 0) continue;
         if (f.count > 0) f.count--;
+        if (argOut) *argOut = f.arg;
         return true;
     }
     return false;
@@ -221,11 +222,11 @@ bool fires(std::vector<Fault> &faults, const std::string &point, const std::stri
 
 }  // namespace
 
-bool fault_fires(OwEnv *env, const std::string &point, const std::string &object) {
-    bool hit = fires(env_faults(), point, object);
-    if (env) {
+bool fault_fires(OwEnv *env, const std::string &point, const std::string &object, std::string *argOut) {
+    bool hit = fires(env_faults(), point, object, argOut);
+    if (env && !hit) {
         reload_db_faults(env);
-        hit = fires(env->dbFaults, point, object) || hit;
+        hit = fires(env->dbFaults, point, object, argOut);
     }
     if (hit) trace("fault " + point + (object.empty() ? "" : "=" + object) + " fired");
     return hit;

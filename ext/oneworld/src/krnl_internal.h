@@ -146,7 +146,8 @@ bool date_to_iso(const JDEDATE *d, std::string *out);
 bool iso_to_date(const char *iso, JDEDATE *d);
 
 // Fault check for an environment: true when the point (with its object) fires now.
-bool fault_fires(OwEnv *env, const std::string &point, const std::string &object);
+// An argument "OBJ:extra" matches OBJ; argOut receives the whole argument.
+bool fault_fires(OwEnv *env, const std::string &point, const std::string &object, std::string *argOut = nullptr);
 // Closes the environment's database when the lost fault fires; true when lost.
 bool env_lost(OwEnv *env, const std::string &func);
 
