@@ -44,8 +44,9 @@ void set(S &params, const char *structName, const char *name, const std::string 
         break;
     }
     case OWTYPE_JDEDATE: {
-        JDEDATE d{};
-        ASSERT_EQ(sscanf(value.c_str(), "%hd-%hd-%hd", &d.nYear, &d.nMonth, &d.nDay), 3);
+        short y, mo, da;
+        ASSERT_EQ(sscanf(value.c_str(), "%hd-%hd-%hd", &y, &mo, &da), 3);
+        JDEDATE d{y, mo, da};
         memcpy(p, &d, sizeof d);
         break;
     }

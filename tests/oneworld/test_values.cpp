@@ -42,8 +42,8 @@ TEST(Values, ParseAndFormatRoundTrip) {
     for (auto &c : cases) {
         MATH_NUMERIC m = parsed(c.in);
         EXPECT_EQ(formatted(m), c.out) << c.in;
-        EXPECT_EQ(m.decimals, c.decimals) << c.in;
-        EXPECT_GE(m.length, 1) << c.in;
+        EXPECT_EQ(int(m.decimals), c.decimals) << c.in;
+        EXPECT_GE(int(m.length), 1) << c.in;
     }
 }
 
@@ -73,7 +73,7 @@ TEST(Values, ParseRejects) {
 TEST(Values, BlankTextCarriesNoValue) {
     MATH_NUMERIC m = parsed("5");
     EXPECT_EQ(ParseNumericString(&m, "   "), MN_OK);
-    EXPECT_EQ(m.length, 0);
+    EXPECT_EQ(int(m.length), 0);
     EXPECT_EQ(formatted(m), "0");
     MATH_NUMERIC z;
     memset(&z, 0x7f, sizeof z);
@@ -128,7 +128,7 @@ TEST(Values, FromLongAndCopy) {
     for (int32_t v : {0, 1, -1, INT32_MAX, INT32_MIN}) {
         MATH_NUMERIC m, c;
         ASSERT_EQ(LongToMathNumeric(v, &m), MN_OK);
-        EXPECT_GE(m.length, 1);
+        EXPECT_GE(int(m.length), 1);
         MathCopy(&c, &m);
         EXPECT_EQ(formatted(c), std::to_string(v));
     }
@@ -154,12 +154,12 @@ TEST(Values, TodayOverride) {
     setenv("OW_STANDIN_TODAY", "2024-02-29", 1);
     JDEDATE d{};
     JDEDATEToday(&d);
-    EXPECT_EQ(d.nYear, 2024);
-    EXPECT_EQ(d.nMonth, 2);
-    EXPECT_EQ(d.nDay, 29);
+    EXPECT_EQ(int(d.nYear), 2024);
+    EXPECT_EQ(int(d.nMonth), 2);
+    EXPECT_EQ(int(d.nDay), 29);
     setenv("OW_STANDIN_TODAY", "garbage", 1);
     JDEDATEToday(&d);
-    EXPECT_GE(d.nYear, 2024);
+    EXPECT_GE(int(d.nYear), 2024);
 }
 
 TEST(Values, StringUtilities) {
