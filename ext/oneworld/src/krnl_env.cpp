@@ -170,10 +170,10 @@ std::vector<Fault> &env_faults() {
     static auto *seen = new std::string();
     static bool parsed = false;
     const char *text = getenv("OW_STANDIN_FAULTS");
-    std::string now = text ? text : "";
-    if (!parsed || now != *seen) {
-        *faults = parse_faults(now);
-        *seen = now;
+    if (!text) text = "";
+    if (!parsed || *seen != text) {
+        *faults = parse_faults(text);
+        *seen = text;
         parsed = true;
     }
     return *faults;
@@ -181,13 +181,14 @@ std::vector<Fault> &env_faults() {
 
 void reload_db_faults(OwEnv *env) {
     if (!env->db || env->lost) return;
-    sqlite3_stmt *st = nullptr;
+    if (!env->dataVersionStmt &&
+        sqlite3_prepare_v2(env->db, "PRAGMA data_version", -1, &env->dataVersionStmt, nullptr) != SQLITE_OK)
+        return;
     int version = -1;
-    if (sqlite3_prepare_v2(env->db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
+    if (sqlite3_step(env->dataVersionStmt) == SQLITE_ROW) version = sqlite3_column_int(env->dataVersionStmt, 0);
+    sqlite3_reset(env->dataVersionStmt);
     if (version == env->dataVersion) return;
+    sqlite3_stmt *st = nullptr;
     env->dataVersion = version;
     env->dbFaults.clear();
     if (sqlite3_prepare_v2(env->db, "SELECT POINT, ARG, SKIP, COUNT FROM OWS_FAULT", -1, &st, nullptr) != SQLITE_OK)
@@ -234,6 +235,8 @@ bool fault_fires(OwEnv *env, const std::string &point, const std::string &object
 
 bool env_lost(OwEnv *env, const std::string &func) {
     if (!env->lost && fault_fires(env, "lost", "")) {
+        sqlite3_finalize(env->dataVersionStmt);
+        env->dataVersionStmt = nullptr;
         sqlite3_close_v2(env->db);
         env->db = nullptr;
         env->lost = true;
@@ -374,6 +377,7 @@ int JDB_FreeEnv(JDB_HENV env) {
         free_user(u);
     }
     trace("JDB_FreeEnv env=#" + std::to_string(env->serial) + " -> 1");
+    sqlite3_finalize(env->dataVersionStmt);
     if (env->db) sqlite3_close_v2(env->db);
     live_remove(env);
     delete env;

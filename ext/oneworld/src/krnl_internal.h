@@ -104,6 +104,7 @@ struct OwEnv {
     std::set<OwUser *> users;
     std::vector<ow::Fault> dbFaults;  // armed from OWS_FAULT
     int dataVersion = -1;
+    sqlite3_stmt *dataVersionStmt = nullptr;  // PRAGMA data_version, kept: it runs on every call
 };
 
 struct OwUser {

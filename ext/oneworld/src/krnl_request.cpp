@@ -171,11 +171,13 @@ bool fill_row(OwRequest *r) {
         char *buf = r->values[i].data();
         const int col = static_cast<int>(i);
         int type = sqlite3_column_type(r->stmt, col);
-        r->infos[i].bNull = type == SQLITE_NULL;
         if (type == SQLITE_NULL) {
-            memset(buf, 0, r->values[i].size());
+            // A null column's buffer is zeroed; it still is when the last row had it null too.
+            if (!r->infos[i].bNull) memset(buf, 0, r->values[i].size());
+            r->infos[i].bNull = 1;
             continue;
         }
+        r->infos[i].bNull = 0;
         switch (c.dd.type) {
         case OWTYPE_STRING:
         case OWTYPE_CHAR: {
