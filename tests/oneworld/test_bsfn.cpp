@@ -239,6 +239,20 @@ TEST_F(Orders, SalesOrderChangeTakesTheNumberFromTheEnd) {
               (std::vector<std::string>{"1000:2:2024-02-20", "2000:9:2024-06-01"}));
 }
 
+TEST_F(Orders, SalesWorkRowsClearedOnDiscard) {
+    OW_SO_BEGIN b = so_begin("A");
+    ASSERT_EQ(run("F4211FSBeginDoc", b), ER_SUCCESS) << joined(records());
+    OW_SO_LINE l = so_line(b, "220", "1");
+    ASSERT_EQ(run("F4211FSEditLine", l), ER_SUCCESS) << joined(records());
+    EXPECT_EQ(sql1("SELECT count(*) FROM OWS_WORK"), "2");
+    OW_SO_CLEAR c{};
+    memcpy(&c.jobNumber, &b.jobNumber, sizeof c.jobNumber);
+    set(c, "OW_SO_CLEAR", "computerName", "TESTHOST");
+    EXPECT_EQ(run("F4211ClearWorkFile", c), ER_SUCCESS);
+    EXPECT_EQ(sql1("SELECT count(*) FROM OWS_WORK"), "0");
+    EXPECT_EQ(sql1("SELECT count(*) FROM F4201"), "2") << "nothing was ordered";
+}
+
 using AddressBook = owtest::Bsfn;
 
 OW_AB_MBF ab(const char *action) {

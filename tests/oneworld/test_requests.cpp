@@ -149,7 +149,9 @@ TEST_F(Requests, CriteriaOrBindsTighterThanAnd) {
         EXPECT_EQ(JDB_SelectKeyedGetCount(req, 0, nullptr, 0), int32_t(c.want.size()));
         EXPECT_EQ(rows({{"F4311", "DOCO"}, {"F4311", "LNID"}}), c.want);
     }
-    EXPECT_NE(trace_text().find("F4311.NXTR <> '999' AND F4311.LITM <> ''"), std::string::npos);
+    std::string t = trace_text();
+    EXPECT_NE(t.find("terms=2 mode=0 [F4311.NXTR <> '999' AND F4311.LITM <> '']"), std::string::npos) << t;
+    EXPECT_NE(t.find("[F4311.DOCO = 4002 OR F4311.LNID = 2.000 AND F4311.NXTR = '999']"), std::string::npos) << t;
 }
 
 TEST_F(Requests, EveryComparisonCode) {

@@ -154,8 +154,13 @@ std::string terms_text(const ObjectSpec &obj, const std::vector<Term> &terms) {
         out += c.table + "." + c.alias + " " + op_text(t.cmp) + " ";
         if (t.kind == Term::Null)
             out += "NULL";
-        else if (t.kind == Term::Integer)
-            out += std::to_string(t.number);
+        else if (t.kind == Term::Integer) {
+            MATH_NUMERIC m;
+            char text[MN_TEXT_MAX];
+            scaled_to_mn(t.number, c.dd.decimals, &m);
+            FormatMathNumeric(text, &m);
+            out += text;
+        }
         else
             out += "'" + t.text + "'";
     }
