@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-#include "ow_fixture.h"
+#include "krnl_internal.h"
 #include "ow_bsfn.h"
+#include "ow_fixture.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ TEST_F(StandIn, RefusedSignOns) {
                     name.rfind("PY7333.db-", 0) == 0 || name == "trace.log")
             << name;
     }
+}
+
+TEST(Passwords, DigestAndStoredForm) {
+    struct Case { const char *in, *hex; } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+    };
+    for (auto &c : cases) EXPECT_EQ(ow::sha256_hex(c.in), c.hex) << c.in;
+    std::string stored = "s1$ab$2$" + ow::sha256_hex("ab" + ow::sha256_hex("abpw"));
+    EXPECT_TRUE(ow::password_matches(stored, "pw"));
+    EXPECT_FALSE(ow::password_matches(stored, "pW"));
+    EXPECT_FALSE(ow::password_matches("pw", "pw")) << "a clear text is no stored password";
+    EXPECT_FALSE(ow::password_matches("s1$ab$0$", ""));
+}
+
+TEST_F(StandIn, SeedHoldsNoPasswordInTheClear) {
+    sign_on();
+    EXPECT_EQ(sql1("SELECT count(*) FROM OWS_USER WHERE PASSWORD LIKE 's1$%' AND PASSWORD NOT LIKE '%JDE%'"), "3");
 }
 
 TEST_F(StandIn, NamesFoldToUpperCase) {

@@ -1,9 +1,11 @@
 -- Seed rows of both seeded environments. Amounts are stored scaled by their
 -- data dictionary decimals (PRRC 12.5000 is 125000), dates as YYYY-MM-DD.
 
-INSERT INTO OWS_USER VALUES('JDE', 'JDE', 'DV7333,PY7333', 0);
-INSERT INTO OWS_USER VALUES('BUYER1', 'Buyer1!', 'DV7333', 0);
-INSERT INTO OWS_USER VALUES('LOCKED', 'locked', 'DV7333,PY7333', 1);
+-- Passwords are stored as s1$salt$rounds$digest (SHA-256 over salt and password,
+-- repeated): JDE/JDE, BUYER1/Buyer1!, LOCKED/locked.
+INSERT INTO OWS_USER VALUES('JDE', 's1$b1e3c7a9$1000$7120be25c68f8330f97eb4b250a8358d4618173adb3b01c6f5d139aaa0cbcec2', 'DV7333,PY7333', 0);
+INSERT INTO OWS_USER VALUES('BUYER1', 's1$5d02f4e8$1000$b3f31aa3bb809cf12ffa370dc005db4e425cd75c01be0d552db56d3817235c23', 'DV7333', 0);
+INSERT INTO OWS_USER VALUES('LOCKED', 's1$9a6c13b7$1000$497455ced7de76252a80adc98614b74f98a7a367ddf9efa5e881e52eb6c1222e', 'DV7333,PY7333', 1);
 
 INSERT INTO OWS_NEXTNUM VALUES('JOB', 1), ('AB', 7001), ('OP', 4101), ('SO', 5101);
 

@@ -316,7 +316,7 @@ int JDB_InitEnvOvr(JDB_HENV *out, const char *env, const char *user, const char 
         if (sqlite3_step(st) == SQLITE_ROW) {
             std::string stored = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
             std::string envs = "," + std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))) + ",";
-            ok = stored == password && envs.find("," + name + ",") != std::string::npos;
+            ok = password_matches(stored, password) && envs.find("," + name + ",") != std::string::npos;
         }
     }
     sqlite3_finalize(st);

@@ -90,6 +90,10 @@ std::string upper(std::string s);
 std::string quote_ident(const std::string &name);
 std::string trim_right(const std::string &s);
 
+// Passwords as OWS_USER stores them (salted, iterated SHA-256).
+std::string sha256_hex(const std::string &data);
+bool password_matches(const std::string &stored, const std::string &password);
+
 }  // namespace ow
 
 // ---- Handles ----
