@@ -57,7 +57,7 @@ TEST_F(DatetimeTest, CalendarAnchorsAndTheReformOf1752) {
     EXPECT_EQ(p.gwDay, 1);
 }
 
-// Every day from 1 January of year 1 to the end of 2500, against a
+// Every day from 1 January of year 1 to the end of 9999, against a
 // calendar counted day by day: Julian month lengths up to 2 September 1752,
 // Gregorian ones from 14 September 1752.
 TEST_F(DatetimeTest, EveryDayReadsBackAsTheCalendarCountsIt) {
@@ -69,7 +69,7 @@ TEST_F(DatetimeTest, EveryDayReadsBackAsTheCalendarCountsIt) {
         return month == 2 && leap ? 29 : days[month - 1];
     };
     int mismatches = 0;
-    for (uint32_t julian = 1721424; y <= 2500; ++julian) {
+    for (uint32_t julian = 1721424; y <= 9999; ++julian) {
         GWDATETIME dt = at_julian(julian, 4320000);
         GWDATETIMEPARTS p;
         if (GWDatetimeGetParts(&dt, 0, &p) != 0 || p.gwYear != y || p.gwMonth != m ||
