@@ -20,7 +20,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/codes.h"
 #include "data/composite.h"
@@ -72,32 +71,42 @@ bool cuts_at(std::string_view t, std::size_t i, Cuts cuts) {
     return false;
 }
 
-// The pieces of `t`, trimmed on character boundaries.
-std::vector<Piece> cut(std::string_view t, Cuts cuts) {
-    std::vector<Piece> pieces;
-    std::size_t i = 0;
-    for (;;) {
-        std::size_t begin = std::string_view::npos, end = 0;  // trimmed bounds
+// Reads the pieces of a text one at a time, trimmed on character
+// boundaries; nothing is held per piece, whatever the text's length.
+class PieceReader {
+public:
+    PieceReader(std::string_view t, Cuts cuts) : t_(t), cuts_(cuts) {}
+
+    // The next piece; false after the last one.
+    bool next(Piece *piece) {
+        if (done_) return false;
+        std::size_t begin = std::string_view::npos, end = 0;
         char ending = '\0';
-        while (i < t.size()) {
-            const std::size_t w = char_width(static_cast<unsigned char>(t[i]));
-            if (w == 1 && cuts_at(t, i, cuts)) {
-                ending = t[i++];
+        while (i_ < t_.size()) {
+            const std::size_t w = char_width(static_cast<unsigned char>(t_[i_]));
+            if (w == 1 && cuts_at(t_, i_, cuts_)) {
+                ending = t_[i_++];
                 break;
             }
-            const std::size_t next = std::min(t.size(), i + w);
-            if (w > 1 || !is_trimmed(t[i])) {
-                if (begin == std::string_view::npos) begin = i;
+            const std::size_t next = std::min(t_.size(), i_ + w);
+            if (w > 1 || !is_trimmed(t_[i_])) {
+                if (begin == std::string_view::npos) begin = i_;
                 end = next;
             }
-            i = next;
+            i_ = next;
         }
-        pieces.push_back({begin == std::string_view::npos ? std::string_view()
-                                                          : t.substr(begin, end - begin),
-                          ending});
-        if (ending == '\0') return pieces;
+        done_ = ending == '\0';
+        piece->text = begin == std::string_view::npos ? std::string_view() : t_.substr(begin, end - begin);
+        piece->ending = ending;
+        return true;
     }
-}
+
+private:
+    std::string_view t_;
+    Cuts cuts_;
+    std::size_t i_ = 0;
+    bool done_ = false;
+};
 
 // ---- Elements ---------------------------------------------------------------
 
@@ -193,10 +202,10 @@ GWSTATUS render_value_list(const GWSTREAM *s, uint32_t format, std::string *out)
 // ---- Text to lists ------------------------------------------------------------
 
 GWSTATUS parse_text_list(std::string_view t, std::string *out) {
-    std::vector<Piece> pieces = cut(t, Cuts::Text);
+    PieceReader reader(t, Cuts::Text);
     std::string lengths, entries;
     uint32_t count = 0;
-    for (const Piece &p : pieces) {
+    for (Piece p; reader.next(&p);) {
         if (p.text.empty()) continue;
         if (kTextListHeader + lengths.size() + entries.size() + 2 + p.text.size() > kListMaxSize)
             return GWE_OVERFLOW;
@@ -217,17 +226,17 @@ GWSTATUS parse_text_list(std::string_view t, std::string *out) {
 GWSTATUS parse_value_list(std::string_view t, uint32_t format, std::string *out) {
     const bool numbers = format == GWSTREAMFMT_NUMBERLIST;
     const auto read = numbers ? read_number : read_datetime;
-    std::vector<Piece> pieces = cut(t, numbers ? Cuts::Number : Cuts::Datetime);
+    PieceReader reader(t, numbers ? Cuts::Number : Cuts::Datetime);
     std::string values, ranges;
     char element[2 * kElementSize];
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const Piece &p = pieces[i];
+    for (Piece p; reader.next(&p);) {
         GWSTATUS rc;
         if (p.ending == '-') {
             // A range: this piece and the next are its bounds.
-            const std::string_view upper = i + 1 < pieces.size() ? pieces[++i].text : std::string_view();
+            Piece upper;
+            if (!reader.next(&upper)) upper = Piece{};
             rc = read(p.text, true, element);
-            if (rc == GW_OK) rc = read(upper, false, element + kElementSize);
+            if (rc == GW_OK) rc = read(upper.text, false, element + kElementSize);
             if (rc == GW_OK) ranges.append(element, 2 * kElementSize);
         } else {
             if (p.text.empty()) continue;  // nothing between two separators
