@@ -13,10 +13,12 @@
 
 namespace datetimetest {
 
-inline void set_text(char *field, uint32_t *length, const char *text) {
+// The settings record is packed: its length words are written bytewise.
+inline void set_text(char *field, void *length, const char *text) {
     std::memset(field, 0, 11);
     std::strncpy(field, text, 10);
-    *length = static_cast<uint32_t>(std::strlen(field));
+    const uint32_t n = static_cast<uint32_t>(std::strlen(field));
+    std::memcpy(length, &n, sizeof n);
 }
 
 class DatetimeTest : public ::testing::Test {
