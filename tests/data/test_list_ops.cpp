@@ -197,3 +197,47 @@ TEST_F(ListOps, TextListFetchInsertRemove) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view made by a shared conversion belongs to its source: the list
+// operations refuse to change it.
+TEST_F(ListOps, BorrowedListsAreNotChanged) {
+    const GWFLOAT one = 1;
+    struct Case {
+        uint32_t format;
+        std::string bytes;
+    };
+    const Case cases[] = {{NL, number_list({1, 2}, {{3, 4}})}, {TL, text_list({"a", "b"})}};
+    for (const Case &c : cases) {
+        Stream list(c.format, c.bytes), view;
+        ASSERT_EQ(GWStreamConvert(&view.s, &list.s, GWCONVF_SHARE, c.format, nullptr, nullptr), 0u);
+        ASSERT_TRUE(view.borrowed());
+        Stream x(VM, "x");
+        if (c.format == NL) {
+            EXPECT_EQ(GWNumberListRemoveValue(&view.s, 1), 12801u);
+            EXPECT_EQ(GWNumberListRemoveRange(&view.s, 1), 12801u);
+            EXPECT_EQ(GWNumberListInsertValue(&view.s, 1, &one), 12801u);
+        } else {
+            EXPECT_EQ(GWTextListRemove(&view.s, 1), 12801u);
+            EXPECT_EQ(GWTextListInsert(&view.s, 1, &x.s), 12801u);
+        }
+        EXPECT_EQ(list.bytes(), c.bytes);
+    }
+}
+
+// Bytes after the size the header implies are no part of the list.
+TEST_F(ListOps, BytesAfterTheListAreIgnored) {
+    Stream numbers(NL, number_list({1}, {}) + "junk");
+    EXPECT_EQ(GWNumberListGetLength(&numbers.s), 12u);
+    const GWFLOAT two = 2;
+    ASSERT_EQ(GWNumberListInsertValue(&numbers.s, 2, &two), 0u);
+    EXPECT_EQ(numbers.bytes(), number_list({1, 2}, {}));
+    Stream texts(TL, text_list({"a"}) + "junk");
+    EXPECT_EQ(GWTextListGetLength(&texts.s, 0), 5u);
+    EXPECT_EQ(GWTextListGetCount(&texts.s), 1u);
+    ASSERT_EQ(GWTextListRemove(&texts.s, 1), 0u);
+    EXPECT_EQ(texts.bytes(), text_list({}));
+}
+
+}  // namespace
