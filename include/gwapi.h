@@ -463,6 +463,61 @@ GWAPI GWSTATUS GWStreamFromDatetime(GWSTREAM *stream, const GWDATETIME *datetime
                                     uint32_t format);
 
 /* ======================================================================
+ * Value lists
+ *
+ * Lists live in binary streams.  A text list (GWSTREAMFMT_TEXTLIST) holds
+ * VMBCS entries; number lists (GWSTREAMFMT_NUMBERLIST) and datetime lists
+ * (GWSTREAMFMT_DATETIMELIST) hold single values and ranges, the values
+ * first.  A list never exceeds 65535 bytes.  Indexes start at 1; index 0
+ * answers 12291 for insert and remove, 12297 elsewhere.  A stream whose
+ * header claims more than it holds is no list (12294, 12295, 12296).
+ * ==================================================================== */
+
+/* Value and range counts; 0 and 0 when the stream is no such list. */
+GWAPI void GWNumberListGetCount(const GWSTREAM *list, uint32_t *values, uint32_t *ranges);
+/* The list's byte size, 4 + 8 x values + 16 x ranges; 0 for no list. */
+GWAPI uint32_t GWNumberListGetLength(const GWSTREAM *list);
+/* The first single value, or the lower bound of the first range. */
+GWAPI GWSTATUS GWNumberListGetFirst(const GWSTREAM *list, GWFLOAT *value);
+GWAPI GWSTATUS GWNumberListGetValue(const GWSTREAM *list, uint32_t index, GWFLOAT *value);
+GWAPI GWSTATUS GWNumberListGetRange(const GWSTREAM *list, uint32_t index, GWFLOAT *lower,
+                                    GWFLOAT *upper);
+/* Inserts before value (range) `index`, 1 to count + 1.  A stream of the
+ * list format with fewer than 4 bytes becomes a list of just this element. */
+GWAPI GWSTATUS GWNumberListInsertValue(GWSTREAM *list, uint32_t index, const GWFLOAT *value);
+GWAPI GWSTATUS GWNumberListInsertRange(GWSTREAM *list, uint32_t index, const GWFLOAT *lower,
+                                       const GWFLOAT *upper);
+GWAPI GWSTATUS GWNumberListRemoveValue(GWSTREAM *list, uint32_t index);
+GWAPI GWSTATUS GWNumberListRemoveRange(GWSTREAM *list, uint32_t index);
+
+GWAPI void GWDatetimeListGetCount(const GWSTREAM *list, uint32_t *values, uint32_t *ranges);
+GWAPI uint32_t GWDatetimeListGetLength(const GWSTREAM *list);
+GWAPI GWSTATUS GWDatetimeListGetFirst(const GWSTREAM *list, GWDATETIME *value);
+GWAPI GWSTATUS GWDatetimeListGetValue(const GWSTREAM *list, uint32_t index, GWDATETIME *value);
+GWAPI GWSTATUS GWDatetimeListGetRange(const GWSTREAM *list, uint32_t index, GWDATETIME *lower,
+                                      GWDATETIME *upper);
+GWAPI GWSTATUS GWDatetimeListInsertValue(GWSTREAM *list, uint32_t index,
+                                         const GWDATETIME *value);
+GWAPI GWSTATUS GWDatetimeListInsertRange(GWSTREAM *list, uint32_t index,
+                                         const GWDATETIME *lower, const GWDATETIME *upper);
+GWAPI GWSTATUS GWDatetimeListRemoveValue(GWSTREAM *list, uint32_t index);
+GWAPI GWSTATUS GWDatetimeListRemoveRange(GWSTREAM *list, uint32_t index);
+
+/* Entries of a text list; a non-empty text stream counts as one entry. */
+GWAPI uint32_t GWTextListGetCount(const GWSTREAM *list);
+/* Index 0: the list's byte size (a text stream: its length + 4); 1 to n:
+ * the entry's byte length; anything else 0. */
+GWAPI uint32_t GWTextListGetLength(const GWSTREAM *list, uint32_t index);
+/* Entry `index` into `text`, as VMBCS or converted to `format`; the
+ * outputs (either may be null) receive its buffer and length. */
+GWAPI GWSTATUS GWTextListFetch(const GWSTREAM *list, uint32_t index, uint32_t format,
+                               GWSTREAM *text, char **buffer, uint32_t *length);
+/* Inserts the text as one entry before entry `index` (1 to n + 1); into a
+ * list of fewer than 2 bytes the text is converted to a list instead. */
+GWAPI GWSTATUS GWTextListInsert(GWSTREAM *list, uint32_t index, const GWSTREAM *text);
+GWAPI GWSTATUS GWTextListRemove(GWSTREAM *list, uint32_t index);
+
+/* ======================================================================
  * Platform layer: memory
  * ==================================================================== */
 

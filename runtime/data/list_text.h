@@ -1,10 +1,8 @@
 // The text forms of value lists and composites, and list comparison, as
 // the stream conversions and comparison use them.  Lists live in binary
 // streams of the formats GWSTREAMFMT_TEXTLIST, _NUMBERLIST and
-// _DATETIMELIST; composites (GWSTREAMFMT_COMPOSITE) are read-only.
-//
-// The list layer is not built yet: every function answers 12289
-// ("Requested functionality is not available") until it is.
+// _DATETIMELIST; composites (GWSTREAMFMT_COMPOSITE) are read-only.  The
+// layouts are in list_layout.h, the reading rules in list_text.cpp.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +17,14 @@ inline bool format_is_list(uint32_t format) {
 }
 
 // Renders a composite or list stream as VMBCS text into `text` (a fresh
-// record), which receives format GWSTREAMFMT_VMBCS.
+// record), which receives format GWSTREAMFMT_VMBCS.  A malformed list
+// answers 12294, 12295 or 12296, a malformed composite 12293.
 GWSTATUS list_render_text(const GWSTREAM *source, GWSTREAM *text);
 
 // Parses `length` bytes of VMBCS text into a list of the given list format,
-// written into `destination` by the sizing rule.
+// written into `destination` by the sizing rule (never cut: a list that
+// does not fit answers 12801).  A bad element answers 12295 (number) or
+// 12807 (datetime), a list beyond 65535 bytes 12801.
 GWSTATUS list_parse_text(const char *text, uint32_t length, uint32_t format,
                          GWSTREAM *destination);
 

@@ -65,12 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
         Comparison{"BytesAreUnsigned", BLOB, "\xff", 0, BLOB, "a", 0, 0, 1},
         Comparison{"BlobAgainstTextByBytes", GWSTREAMFMT_VMBCS, "b", 0, BLOB, "a", 0, 0, 1},
         Comparison{"ListsElementByElement", GWSTREAMFMT_NUMBERLIST, std::string(4, '\0'), 0,
-                   GWSTREAMFMT_NUMBERLIST, std::string(4, '\0'), 0, 12289, 0},
+                   GWSTREAMFMT_NUMBERLIST, std::string(4, '\0'), 0, 0, 0},
+        // The empty list reads as empty text.
         Comparison{"SecondConvertedToTheFirstsFormat", GWSTREAMFMT_VMBCS, "1", 0,
-                   GWSTREAMFMT_NUMBERLIST, std::string(4, '\0'), 0, 12289, 0},
-        // A composite is never a conversion target: the other side is.
-        Comparison{"CompositeFirstChangesPlaces", GWSTREAMFMT_COMPOSITE, "xx", 0,
-                   GWSTREAMFMT_TEXTLIST, std::string(2, '\0'), 0, 12289, 0},
+                   GWSTREAMFMT_NUMBERLIST, std::string(4, '\0'), 0, 0, 1},
+        // A composite is never a conversion target: the other side is.  The
+        // composite holds the text record "ab", the list no entries.
+        Comparison{"CompositeFirstChangesPlaces", GWSTREAMFMT_COMPOSITE,
+                   std::string("\x85\xff\x0a\x00\0\0\0\0ab", 10), 0,
+                   GWSTREAMFMT_TEXTLIST, std::string(2, '\0'), 0, 0, 1},
+        Comparison{"MalformedCompositeFails", GWSTREAMFMT_COMPOSITE, "xx", 0,
+                   GWSTREAMFMT_TEXTLIST, std::string(2, '\0'), 0, 12293, 0},
         Comparison{"CompositesByBytes", GWSTREAMFMT_COMPOSITE, "xy", 0, GWSTREAMFMT_COMPOSITE, "xx", 0,
                    0, 1}),
     [](const ::testing::TestParamInfo<Comparison> &info) { return std::string(info.param.name); });

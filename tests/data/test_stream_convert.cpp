@@ -225,7 +225,10 @@ TEST_F(StreamOps, ConvertOfAnEmptySourceNeedsNoTranslation) {
 }
 
 // Blobs are bytes in any direction; the other binary formats go through
-// text and wait for the list layer; composites and blobs are no targets.
+// text; composites and blobs are no targets.  The bytes below are no
+// well-formed number list (its header claims 2 values and a range) and no
+// composite (a long-form record needs 6 bytes); as VMBCS text they are two
+// group sequences, one text list entry.
 TEST_F(StreamOps, ConvertBetweenBinaryFormats) {
     struct Case {
         uint32_t from, to;
@@ -236,9 +239,9 @@ TEST_F(StreamOps, ConvertBetweenBinaryFormats) {
         {GWSTREAMFMT_VMBCS, GWSTREAMFMT_BLOB, 0},
         {GWSTREAMFMT_BLOB, GWSTREAMFMT_NUMBERLIST, 0},
         {GWSTREAMFMT_NUMBERLIST, GWSTREAMFMT_NUMBERLIST, 0},
-        {GWSTREAMFMT_NUMBERLIST, GWSTREAMFMT_VMBCS, 12289},
-        {GWSTREAMFMT_COMPOSITE, GWSTREAMFMT_NATIVE, 12289},
-        {GWSTREAMFMT_VMBCS, GWSTREAMFMT_TEXTLIST, 12289},
+        {GWSTREAMFMT_NUMBERLIST, GWSTREAMFMT_VMBCS, 12295},
+        {GWSTREAMFMT_COMPOSITE, GWSTREAMFMT_NATIVE, 12293},
+        {GWSTREAMFMT_VMBCS, GWSTREAMFMT_TEXTLIST, 0},
         {GWSTREAMFMT_UNICODE, GWSTREAMFMT_TEXTLIST, 12327},  // through VMBCS first
         {GWSTREAMFMT_VMBCS, GWSTREAMFMT_COMPOSITE, 12293},
         {GWSTREAMFMT_TEXTLIST, GWSTREAMFMT_COMPOSITE, 12293},
@@ -248,7 +251,9 @@ TEST_F(StreamOps, ConvertBetweenBinaryFormats) {
         SCOPED_TRACE(testing::Message() << std::hex << c.from << " -> " << c.to);
         Stream source(c.from, bytes), d;
         EXPECT_EQ(GWStreamConvert(&d.s, &source.s, 0, c.to, nullptr, nullptr), c.status);
-        if (c.status == 0) {
+        if (c.status == 0 && c.to == GWSTREAMFMT_TEXTLIST) {
+            EXPECT_EQ(d.bytes(), std::string("\x01\x00\x04\x00", 4) + bytes);
+        } else if (c.status == 0) {
             EXPECT_EQ(d.bytes(), bytes);
             EXPECT_EQ(d.s.format, c.to);
         } else {
@@ -288,7 +293,7 @@ TEST_F(StreamOps, SetFormatFailureLeavesTheStreamUnchanged) {
     EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_UNICODE), 12327u);
     EXPECT_EQ(std::memcmp(&before, &s.s, sizeof before), 0);
     EXPECT_EQ(s.bytes(), "vmbc\xe9");
-    EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_NUMBERLIST), 12289u);
+    EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_NUMBERLIST), 12295u);
     EXPECT_EQ(std::memcmp(&before, &s.s, sizeof before), 0);
 }
 
