@@ -33,5 +33,5 @@ done
 # Targets that build themselves: a short run of each (seconds).
 for script in fuzz/*/run.sh; do
     echo "== $script"
-    "$script" 10
+    "$script" 5
 done

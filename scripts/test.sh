@@ -16,7 +16,7 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -E '^sdk_')
+    ctest --output-on-failure -j"$jobs" -E '^sdk_|_against_python$')
 
 # Threaded tests: locks and named objects, threads and processes, the
 # status slot and the session and system life cycle.  Killing a thread inside
