@@ -1,5 +1,5 @@
 // Requests: views and tables, criteria, sequencing, count, select and fetch,
-// column information and specifications.
+// column information and table and view layouts.
 #include "ow_fixture.h"
 
 namespace {
@@ -314,7 +314,7 @@ TEST_F(Requests, CloseMustMatchTheKind) {
     EXPECT_EQ(JDB_SelectKeyedGetCount(req, 0, nullptr, 0), 3) << "still open";
 }
 
-TEST_F(Requests, Specifications) {
+TEST_F(Requests, TableAndViewLayouts) {
     JDB_TABLESPECS *t = nullptr;
     ASSERT_EQ(JDBRS_GetTableSpecs(user, "F0101", &t, 'Y', 0), 1);
     EXPECT_STREQ(t->szPrefix, "AB");
@@ -334,8 +334,8 @@ TEST_F(Requests, Specifications) {
     JDB_BOBSPECS *b = nullptr;
     ASSERT_EQ(JDBRS_GetBOBSpecs(user, "V4301JB", &b, 'Y', 0), 1);
     EXPECT_STREQ(b->lpColumns[0].szName, "PHKCOO");
-    EXPECT_EQ(JDBRS_FreeBOBSpecs(reinterpret_cast<JDB_BOBSPECS *>(t)), 0) << "a table specification";
-    EXPECT_EQ(JDBRS_FreeTableSpecs(reinterpret_cast<JDB_TABLESPECS *>(b)), 0) << "a view specification";
+    EXPECT_EQ(JDBRS_FreeBOBSpecs(reinterpret_cast<JDB_BOBSPECS *>(t)), 0) << "a table layout";
+    EXPECT_EQ(JDBRS_FreeTableSpecs(reinterpret_cast<JDB_TABLESPECS *>(b)), 0) << "a view layout";
     EXPECT_EQ(JDBRS_FreeTableSpecs(t), 1);
     EXPECT_EQ(JDBRS_FreeBOBSpecs(b), 1);
     EXPECT_EQ(JDBRS_GetBOBSpecs(user, "F0101", &b, 'Y', 0), 0);

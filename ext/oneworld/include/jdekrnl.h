@@ -1,4 +1,4 @@
-/* OneWorld stand-in: sign-on, tables and views, specifications and business
+/* OneWorld stand-in: sign-on, tables and views, their layouts and business
  * functions (libjdekrnl), backed by one SQLite database per environment.
  * Results: 1 passed, 0 failed, unless a function says otherwise. Every handle
  * given to a function is checked against the ones this library handed out and
@@ -82,7 +82,7 @@ int JDB_Fetch(JDB_HREQUEST req, void *row, int lock);
 JDB_COLINFO *JDB_GetTableColInfo(JDB_HREQUEST req, const JDB_COLREF *ref);
 uint16_t JDB_GetNumColumns(JDB_HREQUEST req);
 
-/* Specifications */
+/* Column layouts of tables and views */
 int JDBRS_GetTableSpecs(JDB_HUSER user, const char *table, JDB_TABLESPECS **out, char yn, int reserved);
 int JDBRS_GetBOBSpecs(JDB_HUSER user, const char *view, JDB_BOBSPECS **out, char yn, int reserved);
 int JDBRS_FreeTableSpecs(JDB_TABLESPECS *specs);

@@ -58,7 +58,7 @@ std::string column_type(const DDItem &dd) {
     return "TEXT NOT NULL DEFAULT ''";
 }
 
-// Creates the data tables and views that the specification rows describe.
+// Creates the data tables and views that the layout rows describe.
 bool create_objects(sqlite3 *db, std::string *why) {
     Catalog cat;
     if (!load_catalog(db, &cat, why)) return false;

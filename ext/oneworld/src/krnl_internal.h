@@ -39,7 +39,7 @@ struct ObjectSpec {
     std::string name;
     bool isView = false;
     std::string prefix;               // tables only
-    std::vector<Column> columns;      // specification order
+    std::vector<Column> columns;      // layout order
     std::vector<std::string> keySql;  // order of index 0 (a view: its detail table's key)
     // -1 when the object has no such column.
     int find(const std::string &table, const std::string &alias) const;

@@ -1,5 +1,5 @@
-// Metadata: the data dictionary, table and view specifications, and the
-// JDBRS_* specification calls that hand them out.
+// Metadata: the data dictionary, the column layouts of tables and views,
+// and the JDBRS_* calls that hand them out.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -132,7 +132,7 @@ using namespace ow;
 
 namespace {
 
-// Looks up an object of the wanted kind for a specification call.
+// Looks up an object of the wanted kind for a layout call.
 const ObjectSpec *spec_object(const char *func, JDB_HUSER user, const char *name, bool view) {
     if (!live_has(user, Kind::User)) return fail(func, "unknown user handle"), nullptr;
     std::string n;
@@ -193,7 +193,7 @@ int JDBRS_GetBOBSpecs(JDB_HUSER user, const char *view, JDB_BOBSPECS **out, char
 
 int JDBRS_FreeTableSpecs(JDB_TABLESPECS *specs) {
     OW_API_GUARD;
-    if (!live_has(specs, Kind::TableSpecs)) return fail("JDBRS_FreeTableSpecs", "unknown specification");
+    if (!live_has(specs, Kind::TableSpecs)) return fail("JDBRS_FreeTableSpecs", "unknown layout record");
     live_remove(specs);
     delete[] specs->lpColumns;
     delete specs;
@@ -202,7 +202,7 @@ int JDBRS_FreeTableSpecs(JDB_TABLESPECS *specs) {
 
 int JDBRS_FreeBOBSpecs(JDB_BOBSPECS *specs) {
     OW_API_GUARD;
-    if (!live_has(specs, Kind::BobSpecs)) return fail("JDBRS_FreeBOBSpecs", "unknown specification");
+    if (!live_has(specs, Kind::BobSpecs)) return fail("JDBRS_FreeBOBSpecs", "unknown layout record");
     live_remove(specs);
     delete[] specs->lpColumns;
     delete specs;
