@@ -39,19 +39,6 @@ void set_constant(GWDATETIME *datetime, int constant) {
     }
 }
 
-// The zone and DST rule a value carries: none without a date.
-void stored_zone(const GWDATETIME &value, int32_t *zone, bool *dst) {
-    *zone = value.date == kNoWord ? 0 : zone_of_word(value.date);
-    *dst = value.date != kNoWord && dst_observed_in(value.date);
-}
-
-GWSTATUS parts_in_stored_zone(const GWDATETIME &value, GWDATETIMEPARTS *parts) {
-    int32_t zone;
-    bool dst;
-    stored_zone(value, &zone, &dst);
-    return datetime_to_parts(value, dst, zone, parts);
-}
-
 int compare(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 // A 64-bit amount into the out value, saturating with 12801.
@@ -236,7 +223,8 @@ GWAPI GWSTATUS GWDatetimeGetDiff(const GWDATETIME *first, const GWDATETIME *seco
     case GWDTUNIT_WEEKDAY: {
         if (!bothDates) return GW_OK;
         GWDATETIMEPARTS a, b;
-        if (parts_in_stored_zone(*first, &a) != GW_OK || parts_in_stored_zone(*second, &b) != GW_OK)
+        if (datetime_parts_in_own_zone(*first, &a) != GW_OK ||
+            datetime_parts_in_own_zone(*second, &b) != GW_OK)
             return GWE_INVALID_DATETIME;
         const int64_t years = int64_t(a.gwYear) - b.gwYear;
         if (unit == GWDTUNIT_YEAR) return deliver(years, result);

@@ -146,7 +146,7 @@ GWSTATUS datetime_from_local(const LocalTime &given, bool dstObserved, int32_t z
         GWSTATUS rc = datetime_now(&now);
         if (rc != GW_OK) return rc;
         GWDATETIMEPARTS current;
-        rc = datetime_to_parts(now, dst_observed_in(now.date), zone_of_word(now.date), &current);
+        rc = datetime_parts_in_own_zone(now, &current);
         if (rc != GW_OK) return rc;
         const int32_t fill[kPartCount] = {current.gwYear,   current.gwMonth,  current.gwDay,
                                           current.gwHour,   current.gwMinute, current.gwSecond,
@@ -255,6 +255,18 @@ GWSTATUS datetime_to_parts(const GWDATETIME &value, bool dstObserved, int32_t zo
     parts->gwDSTInEffect = dst ? 1 : 0;
     parts->gwZone = -zone;
     return GW_OK;
+}
+
+void stored_zone(const GWDATETIME &value, int32_t *zone, bool *dstObserved) {
+    *zone = value.date == kNoWord ? 0 : zone_of_word(value.date);
+    *dstObserved = value.date != kNoWord && dst_observed_in(value.date);
+}
+
+GWSTATUS datetime_parts_in_own_zone(const GWDATETIME &value, GWDATETIMEPARTS *parts) {
+    int32_t zone;
+    bool dst;
+    stored_zone(value, &zone, &dst);
+    return datetime_to_parts(value, dst, zone, parts);
 }
 
 }  // namespace gw

@@ -89,4 +89,11 @@ GWSTATUS datetime_from_local(const LocalTime &local, bool dstObserved, int32_t z
 GWSTATUS datetime_to_parts(const GWDATETIME &value, bool dstObserved, int32_t zone,
                            GWDATETIMEPARTS *parts);
 
+// The zone and DST rule a value carries: Greenwich without DST when it has
+// no date.
+void stored_zone(const GWDATETIME &value, int32_t *zone, bool *dstObserved);
+
+// The local parts of a datetime in the zone and DST rule it carries.
+GWSTATUS datetime_parts_in_own_zone(const GWDATETIME &value, GWDATETIMEPARTS *parts);
+
 }  // namespace gw

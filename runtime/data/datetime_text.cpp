@@ -294,10 +294,8 @@ GWSTATUS format(const GWDATETIME &value, std::string &out) {
     Intl intl;
     GWSTATUS rc = load_intl(intl);
     if (rc != GW_OK) return rc;
-    const int32_t zone = value.date == kNoWord ? 0 : zone_of_word(value.date);
-    const bool dst = value.date != kNoWord && dst_observed_in(value.date);
     GWDATETIMEPARTS parts;
-    if (datetime_to_parts(value, dst, zone, &parts) != GW_OK) return GWE_INVALID_DATETIME;
+    if (datetime_parts_in_own_zone(value, &parts) != GW_OK) return GWE_INVALID_DATETIME;
     if (value.date != kNoWord) {
         const int64_t orders[3][3] = {{parts.gwMonth, parts.gwDay, parts.gwYear},
                                       {parts.gwDay, parts.gwMonth, parts.gwYear},
