@@ -49,7 +49,7 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
         return rc;
     }
     datetime_settings_start();
-    data_layer_start();
+    data_layer_start(s->singleThreaded);
     g_state.store(s, std::memory_order_release);
     LockGuard guard(s->mainLock);
     s->systemRefs = 1;

@@ -8,10 +8,16 @@ namespace gw {
 namespace {
 
 std::atomic<bool> g_started{false};
+std::atomic<bool> g_singleThreaded{false};
 
 }  // namespace
 
-void data_layer_start() { g_started.store(true, std::memory_order_release); }
+void data_layer_start(bool singleThreaded) {
+    g_singleThreaded.store(singleThreaded, std::memory_order_relaxed);
+    g_started.store(true, std::memory_order_release);
+}
+
+bool data_single_threaded() { return g_singleThreaded.load(std::memory_order_relaxed); }
 
 void data_layer_stop() { g_started.store(false, std::memory_order_release); }
 

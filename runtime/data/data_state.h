@@ -7,8 +7,13 @@
 
 namespace gw {
 
-void data_layer_start();
+// singleThreaded: the client promised one thread (GWSystemInit flag 0x2), so
+// the data layer's stores create and take no locks.
+void data_layer_start(bool singleThreaded = false);
 void data_layer_stop();
+
+// Whether the data layer runs without locks.
+bool data_single_threaded();
 
 // 1546 before start-up (and after termination), else 0.
 GWSTATUS require_initialised();
