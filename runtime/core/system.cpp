@@ -43,7 +43,7 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
     // Text translation, then (as those layers arrive) the field and
     // fieldlist stores, then the datetime settings, each undone by the last
     // GWSystemTerm in reverse.
-    const GWSTATUS rc = translation_start();
+    const GWSTATUS rc = translation_start(s->singleThreaded);
     if (rc != GW_OK) {
         destroy_state(s);
         return rc;
