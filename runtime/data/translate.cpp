@@ -94,7 +94,7 @@ GWSTATUS resolve_native(uint32_t codePage, uint32_t *native) {
         return GW_OK;
     }
     uint32_t csid = 0;
-    const uint16_t page = static_cast<uint16_t>(codePage);
+    uint16_t page = static_cast<uint16_t>(codePage);
     if (g_state.cs.csidConv(&csid, &page, 1, g_state.anchor) != 0) return GWE_TRANSLATION_INIT;
     *native = csid & 0xFFFF;
     return GW_OK;
