@@ -150,7 +150,9 @@ CompiledLookup::CompiledLookup(const TableImage &image, const uint8_t *descripto
             r.slot = rec[rr::kKeySlot];
             r.keyBytes = r.slot < 4 ? r.slot : 4;
             ok = ok && r.slot > 0 && r.entryOffset <= 0xFFFF &&
-                 in_image(image, r.data, static_cast<size_t>(r.count) * r.slot + r.entryOffset + size);
+                 (r.count == 0 ||
+                  in_image(image, r.data, static_cast<size_t>(r.count - 1) * r.slot + r.entryOffset + size)) &&
+                 in_image(image, r.data, static_cast<size_t>(r.count) * r.slot);
         } else {
             r.low = rd32(rec + rr::kLow);
             r.high = rd32(rec + rr::kHigh);
