@@ -22,8 +22,10 @@ constexpr uint32_t kResultSecondary = 0x2;
 constexpr uint32_t kResultSubstituted = 0x4;
 constexpr uint32_t kResultFilled = 0x200;
 
-// Room the fast loop keeps free at the end of the output: the widest store
-// it makes (16 bytes widened to 32) plus the widest character.
+// Room the fast loop keeps free at the end of the output: more than the
+// widest store it makes (16 bytes widened to 32) and the widest character,
+// so that it checks the room once per step.  It writes only the bytes of
+// the characters it translates.
 constexpr size_t kFastMargin = 64;
 
 bool ascii_run(uint32_t c) { return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0x7F); }
@@ -61,8 +63,19 @@ inline unsigned ascii_prefix_bytes(const uint8_t *s) {
 #endif
 }
 
-// Copies 16 bytes as bytes, or as 16-bit units (32 bytes).
-inline void store_bytes(const uint8_t *s, uint8_t *d, bool units) {
+// Copies 16 bytes as bytes, or as 16-bit units (32 bytes); fewer one by one.
+inline void store_bytes(const uint8_t *s, uint8_t *d, bool units, unsigned k) {
+    if (k < 16) {
+        for (unsigned j = 0; j < k; ++j) {
+            if (units) {
+                d[2 * j] = s[j];
+                d[2 * j + 1] = 0;
+            } else {
+                d[j] = s[j];
+            }
+        }
+        return;
+    }
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
     if (units) {
@@ -84,19 +97,23 @@ inline void store_bytes(const uint8_t *s, uint8_t *d, bool units) {
 #endif
 }
 
-// Length in units of the leading ASCII run of 8 units, their bytes stored.
+// Length in units of the leading ASCII run of 8 units; when all 8 are, their
+// bytes are stored.
 inline unsigned ascii_prefix_units(const uint8_t *s, uint8_t *d) {
 #if defined(__SSE2__)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wide = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m128i narrow = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
     const __m128i low = _mm_cmplt_epi16(v, _mm_set1_epi16(0x20));
     const __m128i ok = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(9)), _mm_cmpeq_epi16(v, _mm_set1_epi16(10))),
                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(13)));
-    const __m128i bad = _mm_or_si128(_mm_andnot_si128(wide, _mm_set1_epi16(-1)), _mm_andnot_si128(ok, low));
+    const __m128i bad = _mm_or_si128(_mm_andnot_si128(narrow, _mm_set1_epi16(-1)), _mm_andnot_si128(ok, low));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bad));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
-    return static_cast<unsigned>(__builtin_ctz(mask | 0x10000)) / 2;
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(mask | 0x10000)) / 2;
+    if (k == 8) _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+    else
+        for (unsigned j = 0; j < k; ++j) d[j] = s[2 * j];
+    return k;
 #else
     unsigned k = 0;
     while (k < 8) {
@@ -255,7 +272,7 @@ void Engine::fast() {
             if (b < 0x80 && asciiCopy_ && n - i >= 16) {
                 const unsigned k = ascii_prefix_bytes(src + i);
                 if (k) {
-                    store_bytes(src + i, dst + o, dstUnit_);
+                    store_bytes(src + i, dst + o, dstUnit_, k);
                     i += k;
                     o += dstUnit_ ? 2 * k : k;
                     chars += k;
@@ -291,10 +308,14 @@ void Engine::fast() {
         }
         const uint32_t e = F == CodeForm::kSingle ? flat.entries[code] : flat.get(code);
         if (!e) break;
+        // Exactly the character's bytes: nothing past the output it holds.
+        const uint32_t len = e >> 24;
         dst[o] = static_cast<uint8_t>(e);
-        dst[o + 1] = static_cast<uint8_t>(e >> 8);
-        dst[o + 2] = static_cast<uint8_t>(e >> 16);
-        o += e >> 24;
+        if (len > 1) {
+            dst[o + 1] = static_cast<uint8_t>(e >> 8);
+            if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+        }
+        o += len;
         i += length;
         ++chars;
     }
