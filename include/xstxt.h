@@ -271,6 +271,94 @@ typedef XSTXTSTATUS (*xsTXTModuleFallback)(xsTXTStrSession *destination, xsTXTSt
                                            uint8_t *output, uint32_t outputSize,
                                            uint32_t *consumed, uint32_t *written);
 
+
+/* ======================================================================
+ * Translation between character sets (xsTXTCpyXlateExt and its short
+ * forms) and the small text questions: terminator size, byte length.
+ * ==================================================================== */
+
+/* Option flags of xsTXTCpyXlateExt.  Without 0x1, 0x8 and 0x20 the source
+ * ends at its terminator and the output is terminated. */
+#define XSTXT_XLATE_NOTERM        0x1u     /* neither read nor write a terminator */
+#define XSTXT_XLATE_STOPFULL      0x2u     /* stop when the output is full (else keep measuring) */
+#define XSTXT_XLATE_PAD           0x8u     /* terminated source, no terminator, zero-fill the rest */
+#define XSTXT_XLATE_HANDLER1      0x10u    /* install the caller's first handler */
+#define XSTXT_XLATE_RAWLENGTH     0x20u    /* the source length as given; no terminator handling */
+#define XSTXT_XLATE_SUBSTITUTE    0x40u    /* write the substitution string for unmappable characters */
+#define XSTXT_XLATE_NOPIVOT       0x80u    /* fail rather than translate through Unicode */
+#define XSTXT_XLATE_ALLOCATE      0x200u   /* the library allocates the output (result.output) */
+#define XSTXT_XLATE_KEEPSIZE      0x400u   /* with 0x200: never shrink below the given size */
+#define XSTXT_XLATE_SOURCEFILE    0x800u   /* the source is the content of options.sourceFile */
+#define XSTXT_XLATE_DESTFILE      0x1000u  /* the output goes to options.destinationFile */
+#define XSTXT_XLATE_ENGINE2       0x2000u  /* the second engine (the short forms' one) */
+#define XSTXT_XLATE_PIVOTBYTES    0x4000u  /* pivot: second pass reads the first pass's bytes */
+#define XSTXT_XLATE_EXTENDED      0x20000u /* VMBCS characters of unknown groups go to handler 2 */
+#define XSTXT_XLATE_HANDLER2      0x40000u /* install the caller's second handler */
+
+/* Result flags (xsTXTXlateResult.flags). */
+#define XSTXT_XRES_DROPPED        0x1u   /* a character was dropped */
+#define XSTXT_XRES_SECONDARY      0x2u   /* a character went through the secondary table */
+#define XSTXT_XRES_SUBSTITUTED    0x4u   /* a character was replaced by the substitution string */
+#define XSTXT_XRES_ALLOCATED      0x10u  /* result.output holds an allocated output */
+#define XSTXT_XRES_NOMEMORY       0x20u  /* the output could not be allocated */
+#define XSTXT_XRES_WRITEFILE      0x40u  /* the destination file could not be written */
+#define XSTXT_XRES_READFILE       0x80u  /* the source file could not be read */
+#define XSTXT_XRES_HANDLER        0x100u /* a caller's handler could not be installed */
+#define XSTXT_XRES_FILLED         0x200u /* the output filled before the source ended */
+#define XSTXT_XRES_TRUNCATED      0x400u /* the output was truncated (the call still answers 0) */
+
+/* Translation options (caller-owned, read only). */
+typedef struct xsTXTXlateOptions {
+    uint32_t flags;                  /* XSTXT_XLATE_* */
+    uint32_t reserved;
+    const char *sourceFile;          /* with XSTXT_XLATE_SOURCEFILE */
+    const char *destinationFile;     /* with XSTXT_XLATE_DESTFILE */
+    const uint16_t *state;           /* nine words of ISO-2022 shift state, or null */
+} xsTXTXlateOptions;
+
+/* A caller's handlers for one call.  Both have the fallback routine's form:
+ * handler 1 (option 0x10) is asked first for every character the table
+ * cannot map; handler 2 (option 0x40000) receives, with option 0x20000,
+ * the VMBCS characters of groups the library does not know.  A handler that
+ * takes the character stores the source bytes it consumed (at least 1) and
+ * the output bytes it wrote, and answers 0. */
+typedef struct xsTXTXlateHandlers {
+    xsTXTModuleFallback first;
+    xsTXTModuleFallback second;
+} xsTXTXlateHandlers;
+
+/* Translates text from the source session's character set to the
+ * destination's.  `sourceLength` points to the source length in bytes
+ * (0xFFFFFFFF: up to the terminator); `output` may be null with
+ * XSTXT_XLATE_ALLOCATE, and is then returned in result->output (free it with
+ * xsTXTMemFree); with XSTXT_XLATE_ALLOCATE a given output must itself be a
+ * block of xsTXTMemAllocate, since it may be reallocated.  The result record
+ * is cleared first.  A truncated output answers 0 with XSTXT_XRES_TRUNCATED. */
+XSTXT_API XSTXTSTATUS xsTXTCpyXlateExt(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                       void *output, uint32_t outputSize, const void *text,
+                                       const uint32_t *sourceLength, const xsTXTXlateOptions *options,
+                                       const xsTXTXlateHandlers *handlers, xsTXTXlateResult *result);
+
+/* Short forms: the output is unbounded (the caller guarantees the room) and
+ * no pass goes through Unicode.  xsTXTCpyXlate reads a terminated source
+ * and terminates the output. */
+XSTXT_API XSTXTSTATUS xsTXTnCpyXlate(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                     void *output, const void *text, uint32_t sourceLength,
+                                     uint32_t engineFlags);
+XSTXT_API XSTXTSTATUS xsTXTCpyXlate(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                    void *output, const void *text, uint32_t engineFlags);
+
+/* Engine flags of the short forms. */
+#define XSTXT_ENGINE_TERMINATE  0x2u  /* read up to the terminator and terminate the output */
+#define XSTXT_ENGINE_DROP       0x4u  /* drop unmappable characters (else substitute) */
+#define XSTXT_ENGINE_PAD        0x8u  /* terminated source, zeros after the output */
+
+/* Stores the terminator size of the session's set: 2 for Unicode, else 1. */
+XSTXT_API XSTXTSTATUS xsTXTSizeofNull(const xsTXTStrSession *session, uint16_t *size);
+
+/* Stores the byte length of a terminated text, terminator included. */
+XSTXT_API XSTXTSTATUS xsTXTLenBytes(const xsTXTStrSession *session, const void *text, uint32_t *length);
+
 #ifdef __cplusplus
 }
 #endif
