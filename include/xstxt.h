@@ -271,7 +271,6 @@ typedef XSTXTSTATUS (*xsTXTModuleFallback)(xsTXTStrSession *destination, xsTXTSt
                                            uint8_t *output, uint32_t outputSize,
                                            uint32_t *consumed, uint32_t *written);
 
-<<<<<<< ours
 
 /* ======================================================================
  * Translation between character sets (xsTXTCpyXlateExt and its short
@@ -359,7 +358,7 @@ XSTXT_API XSTXTSTATUS xsTXTSizeofNull(const xsTXTStrSession *session, uint16_t *
 
 /* Stores the byte length of a terminated text, terminator included. */
 XSTXT_API XSTXTSTATUS xsTXTLenBytes(const xsTXTStrSession *session, const void *text, uint32_t *length);
-=======
+
 /* ======================================================================
  * Identifiers, equality and case
  *
@@ -485,7 +484,6 @@ XSTXT_API XSTXTSTATUS xsTXTnConv(xsTXTStrSession *session, void *output, const v
 XSTXT_API XSTXTSTATUS xsTXTConvExt(xsTXTStrSession *session, void *output, int32_t outputSize,
                                    const void *source, const int32_t *sourceLength, uint32_t flags,
                                    xsTXTConvResult *result);
->>>>>>> theirs
 
 #ifdef __cplusplus
 }
