@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ascii_case.h"
+#include "char_code.h"
 #include "class_lookup.h"
 #include "session.h"
 #include "table_library.h"
@@ -242,11 +243,8 @@ unsigned byte_char_length(const xsTXTStrSession *s, const uint8_t *p, std::size_
     const uint8_t b = p[0];
     if (b < 0x80 && s->csid != 3300 && s->csid != 3302) return 1;
     unsigned n = 1;
+    if (const uint8_t group = lead_group_of_csid(s->csid)) n = builtin_lead_byte(group, b) ? 2 : 1;
     switch (s->csid) {
-        case 18: case 97: n = builtin_lead_byte(0x10, b) ? 2 : 1; break;
-        case 24: case 0xF005: n = builtin_lead_byte(0x11, b) ? 2 : 1; break;
-        case 26: case 0xF001: case 0xF002: n = builtin_lead_byte(0x12, b) ? 2 : 1; break;
-        case 27: case 0xF003: case 0xF004: case 0xF006: n = builtin_lead_byte(0x13, b) ? 2 : 1; break;
         case 3300: n = 2; break;
         case 3301: n = b > 0xA0 || b == 0x8E ? 2 : 1; break;
         case 3302:

@@ -184,6 +184,7 @@ XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source
     const uint32_t needed = out.needed() + reserve;
     if (needed > outputSize && !(engineFlags & kEngineStopWhenFull)) {
         result->outputBytes += needed;
+        result->reserved[0] = produced;
         return xskTXTWarnTruncated;
     }
     result->outputBytes += produced;

@@ -1,5 +1,6 @@
 #include "vmbcs_reader.h"
 
+#include "char_code.h"
 #include "class_lookup.h"
 #include "session.h"
 #include "table_library.h"
@@ -8,16 +9,6 @@
 namespace xs {
 
 using namespace gw::tlb;
-
-bool builtin_lead_byte(uint8_t group, uint8_t b) {
-    switch (group) {
-        case 0x10: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        case 0x11:
-        case 0x12:
-        case 0x13: return b >= 0x81 && b <= 0xFE;
-        default: return false;
-    }
-}
 
 VmbcsReader::VmbcsReader(const xsTXTStrSession *session)
     : group_(session->group), image_(&session->anchor->library->image),

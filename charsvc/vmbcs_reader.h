@@ -35,7 +35,4 @@ private:
     const uint8_t *leadTable_;
 };
 
-// Lead bytes of the double-byte groups as the library knows them itself.
-bool builtin_lead_byte(uint8_t group, uint8_t b);
-
 }  // namespace xs

@@ -555,10 +555,11 @@ Status run_pass(const PassInput &in, PassResult &result) {
     result.charsTranslated += counters.charsTranslated;
     result.flags |= counters.flags;
     if (status == xskTXTWarnTruncated) {
-        // A module reports the bytes it needed; what the output holds it may
-        // tell in the first reserved word.
+        // A module reports the bytes it needed, and what the output holds in
+        // the first reserved word; a module that does not say is taken to
+        // have written nothing, so no unwritten bytes are ever handed on.
         result.needed += counters.outputBytes;
-        const uint32_t held = counters.reserved[0] ? counters.reserved[0] : in.outputSize;
+        const uint32_t held = counters.reserved[0];
         result.produced += held < in.outputSize ? held : in.outputSize;
     } else {
         result.produced += counters.outputBytes;

@@ -141,15 +141,19 @@ TEST_F(TranslationTest, TruncationOfATranslatedText) {
     Stream source(GWSTREAMFMT_UNICODE, kJapaneseUcs2);
     Stream strict;
     ASSERT_EQ(GWStreamCreate(strict.get(), 4, 0, GWSTREAMFMT_VMBCS), 0u);
-    EXPECT_EQ(GWStreamConvert(strict.get(), source.get(), GWCONVF_KEEPDEST, 0, nullptr, nullptr),
+    EXPECT_EQ(GWStreamConvert(strict.get(), source.get(), GWCONVF_KEEPDEST, GWSTREAMFMT_VMBCS,
+                              nullptr, nullptr),
               12801u);
     Stream cut;
     ASSERT_EQ(GWStreamCreate(cut.get(), 4, GWSTREAMF_TRUNCATE, GWSTREAMFMT_VMBCS), 0u);
-    EXPECT_EQ(GWStreamConvert(cut.get(), source.get(), GWCONVF_KEEPDEST, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(GWStreamConvert(cut.get(), source.get(), GWCONVF_KEEPDEST, GWSTREAMFMT_VMBCS, nullptr,
+                              nullptr),
+              0u);
     const std::string whole = convert(kJapaneseUcs2, GWSTREAMFMT_UNICODE, GWSTREAMFMT_VMBCS);
     ASSERT_GE(whole.size(), 4u);
-    EXPECT_LE(cut.s.length, 4u);
-    EXPECT_EQ(cut.bytes(), whole.substr(0, cut.s.length));
+    // Whole characters only: the first (group byte and two bytes) fits.
+    EXPECT_EQ(cut.bytes(), whole.substr(0, 3));
+    EXPECT_EQ(cut.s.format, GWSTREAMFMT_VMBCS);
 }
 
 TEST_F(TranslationTest, ComparisonAndCaseBeyondAscii) {
