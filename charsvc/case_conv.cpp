@@ -94,9 +94,37 @@ struct Source {
 // ---------------------------------------------------------------------------
 // Unicode
 
+// The maps found for single units, kept while one step runs: lookups walk
+// a chain of range records, and texts repeat their characters.
+class UnitCache {
+public:
+    UnitCache(const TableImage &image, const uint8_t *table) : image_(image), table_(table) {
+        memset(code_, 0xFF, sizeof code_);
+    }
+    unsigned get(uint16_t u, uint16_t out[2]) {
+        const unsigned slot = (u ^ (u >> 8)) % kSize;
+        if (code_[slot] != u) {
+            count_[slot] = static_cast<uint8_t>(lookup_units(image_, table_, u, units_[slot]));
+            code_[slot] = u;
+        }
+        out[0] = units_[slot][0];
+        out[1] = units_[slot][1];
+        return count_[slot];
+    }
+
+private:
+    static constexpr unsigned kSize = 256;
+    const TableImage &image_;
+    const uint8_t *table_;
+    uint32_t code_[kSize];
+    uint16_t units_[kSize][2] = {};
+    uint8_t count_[kSize] = {};
+};
+
 void unicode_step(const xsTXTStrSession *s, Step step, const Source &src, Output &out, std::size_t &consumed) {
     const TableImage &image = s->anchor->library->image;
     const uint8_t *table = map_table(s, step);
+    UnitCache cache(image, table);
     const std::size_t units = src.bytes == kUnbounded ? kUnbounded : src.bytes / 2;
     for (std::size_t i = 0; i < units;) {
         const uint16_t u = load_unit(src.p + 2 * i);
@@ -116,7 +144,7 @@ void unicode_step(const xsTXTStrSession *s, Step step, const Source &src, Output
                     if (found) used = 2;
                 }
             }
-            if (!found) found = lookup_units(image, table, u, mapped);
+            if (!found) found = cache.get(u, mapped);
             if (found) count = found;
             else mapped[0] = u;
         }

@@ -66,7 +66,26 @@ struct Context {
     bool skipAccent;
 
     uint32_t direct(uint32_t code) const { return rd32(table + th::kCollationWords + 4 * code); }
-    uint32_t looked_up(uint32_t code) const { return lookup_word(*image, table, code); }
+
+    // Lookups walk a chain of range records; texts repeat their characters,
+    // so the words found are kept in a small direct-mapped cache, set up on
+    // the first lookup of a comparison.
+    static constexpr unsigned kCacheSize = 256;
+    mutable bool cacheReady = false;
+    mutable uint32_t cacheCode[kCacheSize];
+    mutable uint32_t cacheWord[kCacheSize];
+    uint32_t looked_up(uint32_t code) const {
+        if (!cacheReady) {
+            memset(cacheCode, 0xFF, sizeof cacheCode);
+            cacheReady = true;
+        }
+        const unsigned slot = (code ^ (code >> 8) ^ (code >> 16)) % kCacheSize;
+        if (cacheCode[slot] != code) {
+            cacheWord[slot] = lookup_word(*image, table, code);
+            cacheCode[slot] = code;
+        }
+        return cacheWord[slot];
+    }
 
     // The word of a character below 256 from the direct array, unless the
     // session keeps M3 and M4 and the word carries them.
