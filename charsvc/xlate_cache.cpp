@@ -66,6 +66,15 @@ const FlatMap *LookupCache::flat(const TableImage &image, const uint8_t *descrip
             map->entries[c] = pack(unit, unitOutput ? 2 : 1);
         }
     }
+    for (uint32_t e : map->entries) {
+        if (!e) continue;
+        const unsigned length = FlatMap::length(e);
+        if (map->uniform == 0) map->uniform = length;
+        if (map->uniform != length) {
+            map->uniform = 0;
+            break;
+        }
+    }
     flats_.emplace_back(key, std::move(map));
     return flats_.back().second.get();
 }

@@ -145,7 +145,7 @@ private:
     }
     bool not_found(const uint8_t *p, size_t avail, uint32_t code, uint32_t length);
     bool call_handler(xsTXTModuleFallback handler, const uint8_t *p, size_t avail);
-    template <CodeForm F>
+    template <CodeForm F, bool DstUnit>
     void fast();
     void fast_any();
 
@@ -240,22 +240,40 @@ bool Engine::not_found(const uint8_t *p, size_t avail, uint32_t code, uint32_t l
     return true;
 }
 
-template <CodeForm F>
+// Kana that may take a following sound mark (the pair is looked up whole).
+inline bool kana(uint32_t u) { return u - 0x3041u <= 0x309Fu - 0x3041u || u - 0x30A1u <= 0x30FFu - 0x30A1u ||
+                                      u - 0xFF66u <= 0xFF9Du - 0xFF66u; }
+
+// The fast loop: ASCII runs a vector at a time, every other character by
+// one read of the flat table; it hands back to the full path at the first
+// character the flat table does not hold and when the output nears its
+// end.  Everything it reads is copied into locals: the output's stores
+// could otherwise alias any member.
+template <CodeForm F, bool DstUnit>
 void Engine::fast() {
-    const uint8_t *src = in_.text;
-    uint8_t *dst = out_;
+    const uint8_t *const src = in_.text;
+    uint8_t *const dst = out_;
     const size_t n = n_;
     const size_t oEnd = cap_ - kFastMargin;
     size_t i = i_, o = o_;
     uint32_t chars = 0;
-    const FlatMap &flat = *flat_;
+    const uint32_t *const fe = flat_->entries.data();
+    const uint32_t lowCount = flat_->lowCount, highBase = flat_->highBase, highCount = flat_->highCount;
+    const bool asciiCopy = asciiCopy_;
+    const bool *const lead = reader_.lead;
     const uint8_t group = reader_.group;
     const bool groupDouble = (group & 0x18) == 0x10;
+    const bool uniform = F == CodeForm::kSingle ? flat_->uniform == (DstUnit ? 2u : 1u)
+                                                : F == CodeForm::kUnicode && flat_->uniform == 1;
     while (i < n && o <= oEnd) {
         uint32_t code;
         size_t length = 1;
-        if (F == CodeForm::kUnicode) {
-            if (asciiCopy_ && n - i >= 16) {
+        const uint32_t first = F == CodeForm::kUnicode ? rd16(src + i) : src[i];
+        // ASCII runs, a vector at a time.
+        // (A lone ASCII character between others is left to the table.)
+        if (first < 0x80 && asciiCopy && n - i >= 16 &&
+            (F == CodeForm::kUnicode ? rd16(src + i + 2) < 0x80 : src[i + 1] < 0x80)) {
+            if (F == CodeForm::kUnicode) {
                 const unsigned k = ascii_prefix_units(src + i, dst + o);
                 if (k) {
                     i += 2 * k;
@@ -263,32 +281,77 @@ void Engine::fast() {
                     chars += k;
                     continue;
                 }
-            }
-            code = rd16(src + i);
-            length = 2;
-            if (n - i >= 4 && sound_mark(rd16(src + i + 2))) break;
-        } else {
-            const uint8_t b = src[i];
-            if (b < 0x80 && asciiCopy_ && n - i >= 16) {
+            } else {
                 const unsigned k = ascii_prefix_bytes(src + i);
                 if (k) {
-                    store_bytes(src + i, dst + o, dstUnit_, k);
+                    store_bytes(src + i, dst + o, DstUnit, k);
                     i += k;
-                    o += dstUnit_ ? 2 * k : k;
+                    o += DstUnit ? 2 * k : k;
                     chars += k;
                     continue;
                 }
             }
+        }
+        // Eight characters at a time where every one is one byte (or unit)
+        // in and one unit (or byte) out.
+        if (uniform && n - i >= 18 && o + 16 <= oEnd) {
+            const uint8_t *p = src + i;
+            uint32_t e[8];
+            if (F == CodeForm::kSingle) {
+                for (int k = 0; k < 8; ++k) e[k] = fe[p[k]];
+                if ((e[0] & e[1] & e[2] & e[3] & e[4] & e[5] & e[6] & e[7]) >> 24) {
+                    if (DstUnit) {
+                        const uint64_t a = (e[0] & 0xFFFF) | (uint64_t{e[1] & 0xFFFF} << 16) |
+                                           (uint64_t{e[2] & 0xFFFF} << 32) | (uint64_t{e[3] & 0xFFFF} << 48);
+                        const uint64_t b = (e[4] & 0xFFFF) | (uint64_t{e[5] & 0xFFFF} << 16) |
+                                           (uint64_t{e[6] & 0xFFFF} << 32) | (uint64_t{e[7] & 0xFFFF} << 48);
+                        memcpy(dst + o, &a, 8);  // little-endian units, as the output wants
+                        memcpy(dst + o + 8, &b, 8);
+                    } else {
+                        uint64_t a = 0;
+                        for (int k = 0; k < 8; ++k) a |= uint64_t{e[k] & 0xFF} << (8 * k);
+                        memcpy(dst + o, &a, 8);
+                    }
+                    i += 8;
+                    o += DstUnit ? 16 : 8;
+                    chars += 8;
+                    continue;
+                }
+            } else if (F == CodeForm::kUnicode) {
+                bool mark = false;
+                for (int k = 0; k < 8; ++k) {
+                    const uint32_t u = rd16(p + 2 * k);
+                    mark |= sound_mark(u);
+                    e[k] = fe[u];
+                }
+                if (!mark && !sound_mark(rd16(p + 16)) &&
+                    ((e[0] & e[1] & e[2] & e[3] & e[4] & e[5] & e[6] & e[7]) >> 24)) {
+                    uint64_t a = 0;
+                    for (int k = 0; k < 8; ++k) a |= uint64_t{e[k] & 0xFF} << (8 * k);
+                    memcpy(dst + o, &a, 8);
+                    i += 16;
+                    o += 8;
+                    chars += 8;
+                    continue;
+                }
+            }
+        }
+        if (F == CodeForm::kUnicode) {
+            code = first;
+            length = 2;
+            if (kana(code) && n - i >= 4 && sound_mark(rd16(src + i + 2))) break;
+        } else {
+            const uint8_t b = static_cast<uint8_t>(first);
             code = b;
             if (F == CodeForm::kLead) {
-                if (reader_.lead[b]) {
+                if (lead[b]) {
                     if (n - i < 2) break;
                     code = (static_cast<uint32_t>(b) << 8) | src[i + 1];
                     length = 2;
                 }
             } else if (F == CodeForm::kVmbcs) {
                 if (b >= 0x80) {
-                    if (groupDouble && reader_.lead[b]) {
+                    if (groupDouble && lead[b]) {
                         if (n - i < 2) break;
                         code = vmbcs::code_double(group, b, src[i + 1]);
                         length = 2;
@@ -306,14 +369,21 @@ void Engine::fast() {
                 }
             }
         }
-        const uint32_t e = F == CodeForm::kSingle ? flat.entries[code] : flat.get(code);
+        uint32_t e;
+        if (F == CodeForm::kSingle || code < lowCount) e = fe[code];
+        else e = code - highBase < highCount ? fe[lowCount + (code - highBase)] : 0;
         if (!e) break;
         // Exactly the character's bytes: nothing past the output it holds.
         const uint32_t len = e >> 24;
-        dst[o] = static_cast<uint8_t>(e);
-        if (len > 1) {
+        if (DstUnit && len == 2) {
+            dst[o] = static_cast<uint8_t>(e);
             dst[o + 1] = static_cast<uint8_t>(e >> 8);
-            if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+        } else {
+            dst[o] = static_cast<uint8_t>(e);
+            if (len > 1) {
+                dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+            }
         }
         o += len;
         i += length;
@@ -327,11 +397,12 @@ void Engine::fast() {
 }
 
 void Engine::fast_any() {
+    const bool unit = dstUnit_;
     switch (reader_.form) {
-    case CodeForm::kSingle: fast<CodeForm::kSingle>(); break;
-    case CodeForm::kUnicode: fast<CodeForm::kUnicode>(); break;
-    case CodeForm::kLead: fast<CodeForm::kLead>(); break;
-    case CodeForm::kVmbcs: fast<CodeForm::kVmbcs>(); break;
+    case CodeForm::kSingle: unit ? fast<CodeForm::kSingle, true>() : fast<CodeForm::kSingle, false>(); break;
+    case CodeForm::kUnicode: fast<CodeForm::kUnicode, false>(); break;
+    case CodeForm::kLead: unit ? fast<CodeForm::kLead, true>() : fast<CodeForm::kLead, false>(); break;
+    case CodeForm::kVmbcs: unit ? fast<CodeForm::kVmbcs, true>() : fast<CodeForm::kVmbcs, false>(); break;
     default: break;
     }
 }
