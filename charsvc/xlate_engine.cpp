@@ -28,6 +28,8 @@ constexpr uint32_t kResultFilled = 0x200;
 // the characters it translates.
 constexpr size_t kFastMargin = 64;
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 bool ascii_run(uint32_t c) { return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0x7F); }
 
 bool sound_mark(uint32_t u) { return (u >= 0x3099 && u <= 0x309C) || u == 0xFF9E || u == 0xFF9F; }
@@ -300,17 +302,17 @@ void Engine::fast() {
             if (F == CodeForm::kSingle) {
                 for (int k = 0; k < 8; ++k) e[k] = fe[p[k]];
                 if ((e[0] & e[1] & e[2] & e[3] & e[4] & e[5] & e[6] & e[7]) >> 24) {
-                    if (DstUnit) {
+                    if (DstUnit && kLittleEndian) {
                         const uint64_t a = (e[0] & 0xFFFF) | (uint64_t{e[1] & 0xFFFF} << 16) |
                                            (uint64_t{e[2] & 0xFFFF} << 32) | (uint64_t{e[3] & 0xFFFF} << 48);
                         const uint64_t b = (e[4] & 0xFFFF) | (uint64_t{e[5] & 0xFFFF} << 16) |
                                            (uint64_t{e[6] & 0xFFFF} << 32) | (uint64_t{e[7] & 0xFFFF} << 48);
                         memcpy(dst + o, &a, 8);  // little-endian units, as the output wants
                         memcpy(dst + o + 8, &b, 8);
+                    } else if (DstUnit) {
+                        for (int k = 0; k < 8; ++k) wr16(dst + o + 2 * k, static_cast<uint16_t>(e[k]));
                     } else {
-                        uint64_t a = 0;
-                        for (int k = 0; k < 8; ++k) a |= uint64_t{e[k] & 0xFF} << (8 * k);
-                        memcpy(dst + o, &a, 8);
+                        for (int k = 0; k < 8; ++k) dst[o + k] = static_cast<uint8_t>(e[k]);
                     }
                     i += 8;
                     o += DstUnit ? 16 : 8;
@@ -326,9 +328,7 @@ void Engine::fast() {
                 }
                 if (!mark && !sound_mark(rd16(p + 16)) &&
                     ((e[0] & e[1] & e[2] & e[3] & e[4] & e[5] & e[6] & e[7]) >> 24)) {
-                    uint64_t a = 0;
-                    for (int k = 0; k < 8; ++k) a |= uint64_t{e[k] & 0xFF} << (8 * k);
-                    memcpy(dst + o, &a, 8);
+                    for (int k = 0; k < 8; ++k) dst[o + k] = static_cast<uint8_t>(e[k]);
                     i += 16;
                     o += 8;
                     chars += 8;
@@ -627,9 +627,9 @@ Status run_pass(const PassInput &in, PassResult &result) {
     result.flags |= counters.flags;
     if (status == xskTXTWarnTruncated) {
         // A module reports the bytes it needed; what the output holds it may
-        // tell in the first reserved word.
+        // tell in the first reserved word (the second one set to 1).
         result.needed += counters.outputBytes;
-        const uint32_t held = counters.reserved[0] ? counters.reserved[0] : in.outputSize;
+        const uint32_t held = counters.reserved[1] == 1 ? counters.reserved[0] : in.outputSize;
         result.produced += held < in.outputSize ? held : in.outputSize;
     } else {
         result.produced += counters.outputBytes;
