@@ -302,7 +302,8 @@ XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source
         memset(output + produced, 0, terminator);
         produced += terminator;
     }
-    if ((engineFlags & kEnginePad) && output && produced < outputSize) {
+    // An output size of 0xFFFFFFFF is unbounded (the short forms): nothing to fill.
+    if ((engineFlags & kEnginePad) && output && produced < outputSize && outputSize != 0xFFFFFFFF) {
         memset(output + produced, 0, outputSize - produced);
     }
     result->sourceBytes += at;

@@ -202,6 +202,8 @@ bool Engine::call_handler(xsTXTModuleFallback handler, const uint8_t *p, size_t 
     const Status status = handler(in_.destination, in_.source, p, static_cast<uint32_t>(avail),
                                   full_ ? nullptr : out_ + o_, room32, &consumed, &written);
     if (status != kOk || consumed == 0) return false;
+    // Whole units of the source, and no more than there is.
+    if (srcUnit_ && (consumed & 1)) ++consumed;
     if (consumed > avail) consumed = static_cast<uint32_t>(avail);
     if (written > room32) written = room32;
     o_ += written;

@@ -251,7 +251,8 @@ typedef struct xsTXTXlateResult {
 
 /* Main routine of a translation (kind 1) module: it translates in place of
  * the library's engine.  `mainEngine` is 1 for the long form of a
- * translation, 0 for the short forms.  Answers 0, 1537 when the output
+ * translation, 0 for the short forms, whose output is unbounded
+ * (`outputSize` 0xFFFFFFFF: never fill it up).  Answers 0, 1537 when the output
  * needs more room, or a failure code. */
 typedef XSTXTSTATUS (*xsTXTModuleMain)(xsTXTStrSession *destination, xsTXTStrSession *source,
                                        xsTXTXlateSlot *slot, uint8_t *output, uint32_t outputSize,
