@@ -269,6 +269,12 @@ void Engine::fast() {
     const bool groupDouble = (group & 0x18) == 0x10;
     const bool uniform = F == CodeForm::kSingle ? flat_->uniform == (DstUnit ? 2u : 1u)
                                                 : F == CodeForm::kUnicode && flat_->uniform == 1;
+    // The codes of a VMBCS session's own double-byte group (0x10 to 0x14)
+    // without their group byte: lead x 0x100 + trail indexes this part.
+    const uint32_t *const groupTable =
+        F == CodeForm::kVmbcs && group >= 0x10 && group <= 0x14 && highCount
+            ? fe + lowCount + ((static_cast<uint32_t>(group) << 16) - highBase)
+            : nullptr;
     while (i < n && o <= oEnd) {
         uint32_t code;
         size_t length = 1;
@@ -296,46 +302,114 @@ void Engine::fast() {
                 }
             }
         }
-        // Eight characters at a time where every one is one byte (or unit)
-        // in and one unit (or byte) out.
-        if (uniform && n - i >= 18 && o + 16 <= oEnd) {
-            const uint8_t *p = src + i;
-            uint32_t e[8];
-            if (F == CodeForm::kSingle) {
-                for (int k = 0; k < 8; ++k) e[k] = fe[p[k]];
-                if ((e[0] & e[1] & e[2] & e[3] & e[4] & e[5] & e[6] & e[7]) >> 24) {
-                    if (DstUnit && kLittleEndian) {
-                        const uint64_t a = (e[0] & 0xFFFF) | (uint64_t{e[1] & 0xFFFF} << 16) |
-                                           (uint64_t{e[2] & 0xFFFF} << 32) | (uint64_t{e[3] & 0xFFFF} << 48);
-                        const uint64_t b = (e[4] & 0xFFFF) | (uint64_t{e[5] & 0xFFFF} << 16) |
-                                           (uint64_t{e[6] & 0xFFFF} << 32) | (uint64_t{e[7] & 0xFFFF} << 48);
-                        memcpy(dst + o, &a, 8);  // little-endian units, as the output wants
-                        memcpy(dst + o + 8, &b, 8);
-                    } else if (DstUnit) {
-                        for (int k = 0; k < 8; ++k) wr16(dst + o + 2 * k, static_cast<uint16_t>(e[k]));
-                    } else {
-                        for (int k = 0; k < 8; ++k) dst[o + k] = static_cast<uint8_t>(e[k]);
-                    }
-                    i += 8;
-                    o += DstUnit ? 16 : 8;
-                    chars += 8;
-                    continue;
-                }
-            } else if (F == CodeForm::kUnicode) {
-                bool mark = false;
-                for (int k = 0; k < 8; ++k) {
-                    const uint32_t u = rd16(p + 2 * k);
-                    mark |= sound_mark(u);
-                    e[k] = fe[u];
-                }
-                if (!mark && !sound_mark(rd16(p + 16)) &&
-                    ((e[0] & e[1] & e[2] & e[3] & e[4] & e[5] & e[6] & e[7]) >> 24)) {
-                    for (int k = 0; k < 8; ++k) dst[o + k] = static_cast<uint8_t>(e[k]);
-                    i += 16;
+        // Runs of characters that are all of one kind, in tight loops.
+        if (F == CodeForm::kSingle && uniform) {
+            // Four bytes in, four units (or bytes) out at a time; leaves
+            // when a word is all ASCII (the vector copy takes it) or holds
+            // an unmapped byte.
+            size_t k = i;
+            while (n - k >= 4 && o + 8 <= oEnd) {
+                uint32_t w;
+                memcpy(&w, src + k, 4);
+                if (kLittleEndian && !(w & 0x80808080u) && asciiCopy && k != i) break;
+                const uint8_t *p = src + k;
+                const uint32_t e0 = fe[p[0]], e1 = fe[p[1]], e2 = fe[p[2]], e3 = fe[p[3]];
+                if (!((e0 & e1 & e2 & e3) >> 24)) break;
+                if (DstUnit && kLittleEndian) {
+                    const uint64_t a = (e0 & 0xFFFFu) | (uint64_t{e1 & 0xFFFFu} << 16) |
+                                       (uint64_t{e2 & 0xFFFFu} << 32) | (uint64_t{e3} << 48);
+                    memcpy(dst + o, &a, 8);
                     o += 8;
-                    chars += 8;
-                    continue;
+                } else if (DstUnit) {
+                    wr16(dst + o, static_cast<uint16_t>(e0));
+                    wr16(dst + o + 2, static_cast<uint16_t>(e1));
+                    wr16(dst + o + 4, static_cast<uint16_t>(e2));
+                    wr16(dst + o + 6, static_cast<uint16_t>(e3));
+                    o += 8;
+                } else {
+                    dst[o] = static_cast<uint8_t>(e0);
+                    dst[o + 1] = static_cast<uint8_t>(e1);
+                    dst[o + 2] = static_cast<uint8_t>(e2);
+                    dst[o + 3] = static_cast<uint8_t>(e3);
+                    o += 4;
                 }
+                k += 4;
+            }
+            if (k != i) {
+                chars += static_cast<uint32_t>(k - i);
+                i = k;
+                continue;
+            }
+        } else if (F == CodeForm::kUnicode && uniform) {
+            // Four units in, four bytes out; a sound mark (its entry is 0)
+            // or one right after the four leaves the pair to the full path.
+            size_t k = i;
+            while (n - k >= 10 && o + 4 <= oEnd) {
+                const uint8_t *p = src + k;
+                const uint32_t e0 = fe[rd16(p)], e1 = fe[rd16(p + 2)], e2 = fe[rd16(p + 4)], e3 = fe[rd16(p + 6)];
+                if (!((e0 & e1 & e2 & e3) >> 24) || sound_mark(rd16(p + 8))) break;
+                dst[o] = static_cast<uint8_t>(e0);
+                dst[o + 1] = static_cast<uint8_t>(e1);
+                dst[o + 2] = static_cast<uint8_t>(e2);
+                dst[o + 3] = static_cast<uint8_t>(e3);
+                o += 4;
+                k += 8;
+            }
+            if (k != i) {
+                chars += static_cast<uint32_t>((k - i) / 2);
+                i = k;
+                continue;
+            }
+        } else if (F == CodeForm::kUnicode && first >= 0x80) {
+            // Units other than ASCII, each to what the table gives.
+            size_t k = i;
+            while (n - k >= 4 && o <= oEnd) {
+                const uint32_t u = rd16(src + k);
+                if (u < 0x80 || (kana(u) && sound_mark(rd16(src + k + 2)))) break;
+                const uint32_t e = fe[u];
+                if (!e) break;
+                const uint32_t len = e >> 24;
+                dst[o] = static_cast<uint8_t>(e);
+                if (len > 1) {
+                    dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                    if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+                }
+                o += len;
+                k += 2;
+                ++chars;
+            }
+            if (k != i) {
+                i = k;
+                continue;
+            }
+        } else if ((F == CodeForm::kLead || (F == CodeForm::kVmbcs && groupTable)) && first >= 0x80) {
+            // Double-byte characters (a VMBCS session's own group written
+            // without its group byte), each to what the table gives.
+            const uint32_t *const table = F == CodeForm::kLead ? fe : groupTable;
+            size_t k = i;
+            while (n - k >= 2 && o <= oEnd) {
+                const uint8_t b = src[k];
+                if (!lead[b]) break;
+                const uint32_t e = table[(static_cast<uint32_t>(b) << 8) | src[k + 1]];
+                if (!e) break;
+                const uint32_t len = e >> 24;
+                if (DstUnit && len == 2) {
+                    dst[o] = static_cast<uint8_t>(e);
+                    dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                } else {
+                    dst[o] = static_cast<uint8_t>(e);
+                    if (len > 1) {
+                        dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                        if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+                    }
+                }
+                o += len;
+                k += 2;
+                ++chars;
+            }
+            if (k != i) {
+                i = k;
+                continue;
             }
         }
         if (F == CodeForm::kUnicode) {
@@ -372,7 +446,7 @@ void Engine::fast() {
             }
         }
         uint32_t e;
-        if (F == CodeForm::kSingle || code < lowCount) e = fe[code];
+        if (F == CodeForm::kSingle || F == CodeForm::kLead || F == CodeForm::kUnicode || code < lowCount) e = fe[code];
         else e = code - highBase < highCount ? fe[lowCount + (code - highBase)] : 0;
         if (!e) break;
         // Exactly the character's bytes: nothing past the output it holds.
