@@ -66,6 +66,18 @@ const FlatMap *LookupCache::flat(const TableImage &image, const uint8_t *descrip
             map->entries[c] = pack(unit, unitOutput ? 2 : 1);
         }
     }
+    // Sound marks go to the full path, which pairs them with a kana before.
+    if (domain == FlatDomain::kUnits)
+        for (uint32_t mark : {0x3099u, 0x309Au, 0x309Bu, 0x309Cu, 0xFF9Eu, 0xFF9Fu}) map->entries[mark] = 0;
+    for (uint32_t e : map->entries) {
+        if (!e) continue;
+        const unsigned length = FlatMap::length(e);
+        if (map->uniform == 0) map->uniform = length;
+        if (map->uniform != length) {
+            map->uniform = 0;
+            break;
+        }
+    }
     flats_.emplace_back(key, std::move(map));
     return flats_.back().second.get();
 }

@@ -34,6 +34,7 @@ struct FlatMap {
     uint32_t lowCount = 0;   // codes below it index directly
     uint32_t highBase = 0;   // then codes highBase .. highBase + highCount - 1
     uint32_t highCount = 0;
+    unsigned uniform = 0;    // the length of every entry that is not 0, or 0 when they differ
 
     uint32_t get(uint32_t code) const {
         if (code < lowCount) return entries[code];

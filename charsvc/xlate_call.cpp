@@ -120,13 +120,17 @@ Status translate_with(const CallInput &in, const WorkSlot &work, const uint8_t *
             result.flags |= kResNoMemory;
             return kNoMemory;
         }
-    } else if (allocate && in.outputSize == 0) {
-        uint8_t *grown = static_cast<uint8_t *>(realloc(output, size ? size : 1));
-        if (!grown) {
-            result.flags |= kResNoMemory;
-            return kNoMemory;  // the caller's block is left as it was
+    } else if (allocate) {
+        in.blockTaken = true;
+        if (in.outputSize == 0) {
+            uint8_t *grown = static_cast<uint8_t *>(realloc(output, size ? size : 1));
+            if (!grown) {
+                free(output);
+                result.flags |= kResNoMemory;
+                return kNoMemory;
+            }
+            output = grown;
         }
-        output = grown;
     } else if (!output) {
         return kArgument;
     }
@@ -229,6 +233,7 @@ Status translate_through_unicode(const CallInput &in, const uint8_t *text, uint3
     xsTXTXlateResult two = {};
     status = choose_slot(in.destination, unicode, work);
     if (status == kOk) status = translate_with(second, work, mid, middle, two);
+    in.blockTaken = second.blockTaken;
     free(one.output);
     close_session(unicode);
     result.output = two.output;
@@ -237,6 +242,41 @@ Status translate_through_unicode(const CallInput &in, const uint8_t *text, uint3
     result.outputBytes = two.outputBytes;
     result.charsTranslated = two.charsTranslated;
     result.flags = (one.flags & ~kResAllocated) | two.flags;
+    return status;
+}
+
+// The long form, its arguments checked.
+Status translate_checked(const CallInput &in, xsTXTXlateResult &result) {
+    if (!session_ok(in.destination) || !session_ok(in.source)) return kArgument;
+    if (((in.options & kOptHandler1) && !(in.handlers && in.handlers->first)) ||
+        ((in.options & kOptHandler2) && !(in.handlers && in.handlers->second))) {
+        result.flags |= kResHandler;
+        return kArgument;
+    }
+    const uint8_t *text = static_cast<const uint8_t *>(in.text);
+    uint32_t length = in.length;
+    uint8_t *fileData = nullptr;
+    if (in.options & kOptSourceFile) {
+        const Status status = read_file(in.sourceFile, fileData, length);
+        if (status != kOk) {
+            result.flags |= status == kNoMemory ? kResNoMemory : kResReadFile;
+            return status;
+        }
+        text = fileData;
+    } else if (!text) {
+        return kArgument;
+    }
+
+    WorkSlot work;
+    Status status = choose_slot(in.destination, in.source, work);
+    if (status == kOk) {
+        if (in.options & kOptHandler1) work.handler1 = in.handlers->first;
+        if (in.options & kOptHandler2) work.handler2 = in.handlers->second;
+        status = translate_with(in, work, text, length, result);
+    } else if ((status == kNoTable || status == kBadTable) && !(in.options & kOptNoPivot)) {
+        status = translate_through_unicode(in, text, length, result);
+    }
+    free(fileData);
     return status;
 }
 
@@ -297,36 +337,9 @@ Status choose_slot(xsTXTStrSession *destination, xsTXTStrSession *source, WorkSl
 }
 
 Status translate(const CallInput &in, xsTXTXlateResult &result) {
-    if (!session_ok(in.destination) || !session_ok(in.source)) return kArgument;
-    if (((in.options & kOptHandler1) && !(in.handlers && in.handlers->first)) ||
-        ((in.options & kOptHandler2) && !(in.handlers && in.handlers->second))) {
-        result.flags |= kResHandler;
-        return kArgument;
-    }
-    const uint8_t *text = static_cast<const uint8_t *>(in.text);
-    uint32_t length = in.length;
-    uint8_t *fileData = nullptr;
-    if (in.options & kOptSourceFile) {
-        const Status status = read_file(in.sourceFile, fileData, length);
-        if (status != kOk) {
-            result.flags |= status == kNoMemory ? kResNoMemory : kResReadFile;
-            return status;
-        }
-        text = fileData;
-    } else if (!text) {
-        return kArgument;
-    }
-
-    WorkSlot work;
-    Status status = choose_slot(in.destination, in.source, work);
-    if (status == kOk) {
-        if (in.options & kOptHandler1) work.handler1 = in.handlers->first;
-        if (in.options & kOptHandler2) work.handler2 = in.handlers->second;
-        status = translate_with(in, work, text, length, result);
-    } else if ((status == kNoTable || status == kBadTable) && !(in.options & kOptNoPivot)) {
-        status = translate_through_unicode(in, text, length, result);
-    }
-    free(fileData);
+    const Status status = translate_checked(in, result);
+    if (status != kOk && (in.options & kOptAllocate) && !(in.options & kOptDestFile) && in.output && !in.blockTaken)
+        free(in.output);
     return status;
 }
 

@@ -26,6 +26,9 @@ struct CallInput {
     const char *sourceFile = nullptr;
     const char *destinationFile = nullptr;
     const xsTXTXlateHandlers *handlers = nullptr;
+    // Set once the call has taken over the caller's block (option 0x200):
+    // from then on it is returned in the result or freed.
+    mutable bool blockTaken = false;
 };
 
 // The long form.  `result` is filled (the caller cleared it).

@@ -28,6 +28,8 @@ constexpr uint32_t kResultFilled = 0x200;
 // the characters it translates.
 constexpr size_t kFastMargin = 64;
 
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 bool ascii_run(uint32_t c) { return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0x7F); }
 
 bool sound_mark(uint32_t u) { return (u >= 0x3099 && u <= 0x309C) || u == 0xFF9E || u == 0xFF9F; }
@@ -145,7 +147,7 @@ private:
     }
     bool not_found(const uint8_t *p, size_t avail, uint32_t code, uint32_t length);
     bool call_handler(xsTXTModuleFallback handler, const uint8_t *p, size_t avail);
-    template <CodeForm F>
+    template <CodeForm F, bool DstUnit>
     void fast();
     void fast_any();
 
@@ -200,6 +202,8 @@ bool Engine::call_handler(xsTXTModuleFallback handler, const uint8_t *p, size_t 
     const Status status = handler(in_.destination, in_.source, p, static_cast<uint32_t>(avail),
                                   full_ ? nullptr : out_ + o_, room32, &consumed, &written);
     if (status != kOk || consumed == 0) return false;
+    // Whole units of the source, and no more than there is.
+    if (srcUnit_ && (consumed & 1)) ++consumed;
     if (consumed > avail) consumed = static_cast<uint32_t>(avail);
     if (written > room32) written = room32;
     o_ += written;
@@ -240,22 +244,46 @@ bool Engine::not_found(const uint8_t *p, size_t avail, uint32_t code, uint32_t l
     return true;
 }
 
-template <CodeForm F>
+// Kana that may take a following sound mark (the pair is looked up whole).
+inline bool kana(uint32_t u) { return u - 0x3041u <= 0x309Fu - 0x3041u || u - 0x30A1u <= 0x30FFu - 0x30A1u ||
+                                      u - 0xFF66u <= 0xFF9Du - 0xFF66u; }
+
+// The fast loop: ASCII runs a vector at a time, every other character by
+// one read of the flat table; it hands back to the full path at the first
+// character the flat table does not hold and when the output nears its
+// end.  Everything it reads is copied into locals: the output's stores
+// could otherwise alias any member.
+template <CodeForm F, bool DstUnit>
 void Engine::fast() {
-    const uint8_t *src = in_.text;
-    uint8_t *dst = out_;
+    const uint8_t *const src = in_.text;
+    uint8_t *const dst = out_;
     const size_t n = n_;
     const size_t oEnd = cap_ - kFastMargin;
     size_t i = i_, o = o_;
     uint32_t chars = 0;
-    const FlatMap &flat = *flat_;
+    const uint32_t *const fe = flat_->entries.data();
+    const uint32_t lowCount = flat_->lowCount, highBase = flat_->highBase, highCount = flat_->highCount;
+    const bool asciiCopy = asciiCopy_;
+    const bool *const lead = reader_.lead;
     const uint8_t group = reader_.group;
     const bool groupDouble = (group & 0x18) == 0x10;
+    const bool uniform = F == CodeForm::kSingle ? flat_->uniform == (DstUnit ? 2u : 1u)
+                                                : F == CodeForm::kUnicode && flat_->uniform == 1;
+    // The codes of a VMBCS session's own double-byte group (0x10 to 0x14)
+    // without their group byte: lead x 0x100 + trail indexes this part.
+    const uint32_t *const groupTable =
+        F == CodeForm::kVmbcs && group >= 0x10 && group <= 0x14 && highCount
+            ? fe + lowCount + ((static_cast<uint32_t>(group) << 16) - highBase)
+            : nullptr;
     while (i < n && o <= oEnd) {
         uint32_t code;
         size_t length = 1;
-        if (F == CodeForm::kUnicode) {
-            if (asciiCopy_ && n - i >= 16) {
+        const uint32_t first = F == CodeForm::kUnicode ? rd16(src + i) : src[i];
+        // ASCII runs, a vector at a time.
+        // (A lone ASCII character between others is left to the table.)
+        if (first < 0x80 && asciiCopy && n - i >= 16 &&
+            (F == CodeForm::kUnicode ? rd16(src + i + 2) < 0x80 : src[i + 1] < 0x80)) {
+            if (F == CodeForm::kUnicode) {
                 const unsigned k = ascii_prefix_units(src + i, dst + o);
                 if (k) {
                     i += 2 * k;
@@ -263,32 +291,143 @@ void Engine::fast() {
                     chars += k;
                     continue;
                 }
-            }
-            code = rd16(src + i);
-            length = 2;
-            if (n - i >= 4 && sound_mark(rd16(src + i + 2))) break;
-        } else {
-            const uint8_t b = src[i];
-            if (b < 0x80 && asciiCopy_ && n - i >= 16) {
+            } else {
                 const unsigned k = ascii_prefix_bytes(src + i);
                 if (k) {
-                    store_bytes(src + i, dst + o, dstUnit_, k);
+                    store_bytes(src + i, dst + o, DstUnit, k);
                     i += k;
-                    o += dstUnit_ ? 2 * k : k;
+                    o += DstUnit ? 2 * k : k;
                     chars += k;
                     continue;
                 }
             }
+        }
+        // Runs of characters that are all of one kind, in tight loops.
+        if (F == CodeForm::kSingle && uniform) {
+            // Four bytes in, four units (or bytes) out at a time; leaves
+            // when a word is all ASCII (the vector copy takes it) or holds
+            // an unmapped byte.
+            size_t k = i;
+            while (n - k >= 4 && o + 8 <= oEnd) {
+                uint32_t w;
+                memcpy(&w, src + k, 4);
+                if (kLittleEndian && !(w & 0x80808080u) && asciiCopy && k != i) break;
+                const uint8_t *p = src + k;
+                const uint32_t e0 = fe[p[0]], e1 = fe[p[1]], e2 = fe[p[2]], e3 = fe[p[3]];
+                if (!((e0 & e1 & e2 & e3) >> 24)) break;
+                if (DstUnit && kLittleEndian) {
+                    const uint64_t a = (e0 & 0xFFFFu) | (uint64_t{e1 & 0xFFFFu} << 16) |
+                                       (uint64_t{e2 & 0xFFFFu} << 32) | (uint64_t{e3} << 48);
+                    memcpy(dst + o, &a, 8);
+                    o += 8;
+                } else if (DstUnit) {
+                    wr16(dst + o, static_cast<uint16_t>(e0));
+                    wr16(dst + o + 2, static_cast<uint16_t>(e1));
+                    wr16(dst + o + 4, static_cast<uint16_t>(e2));
+                    wr16(dst + o + 6, static_cast<uint16_t>(e3));
+                    o += 8;
+                } else {
+                    dst[o] = static_cast<uint8_t>(e0);
+                    dst[o + 1] = static_cast<uint8_t>(e1);
+                    dst[o + 2] = static_cast<uint8_t>(e2);
+                    dst[o + 3] = static_cast<uint8_t>(e3);
+                    o += 4;
+                }
+                k += 4;
+            }
+            if (k != i) {
+                chars += static_cast<uint32_t>(k - i);
+                i = k;
+                continue;
+            }
+        } else if (F == CodeForm::kUnicode && uniform) {
+            // Four units in, four bytes out; a sound mark (its entry is 0)
+            // or one right after the four leaves the pair to the full path.
+            size_t k = i;
+            while (n - k >= 10 && o + 4 <= oEnd) {
+                const uint8_t *p = src + k;
+                const uint32_t e0 = fe[rd16(p)], e1 = fe[rd16(p + 2)], e2 = fe[rd16(p + 4)], e3 = fe[rd16(p + 6)];
+                if (!((e0 & e1 & e2 & e3) >> 24) || sound_mark(rd16(p + 8))) break;
+                dst[o] = static_cast<uint8_t>(e0);
+                dst[o + 1] = static_cast<uint8_t>(e1);
+                dst[o + 2] = static_cast<uint8_t>(e2);
+                dst[o + 3] = static_cast<uint8_t>(e3);
+                o += 4;
+                k += 8;
+            }
+            if (k != i) {
+                chars += static_cast<uint32_t>((k - i) / 2);
+                i = k;
+                continue;
+            }
+        } else if (F == CodeForm::kUnicode && first >= 0x80) {
+            // Units other than ASCII, each to what the table gives.
+            size_t k = i;
+            while (n - k >= 4 && o <= oEnd) {
+                const uint32_t u = rd16(src + k);
+                if (u < 0x80 || (kana(u) && sound_mark(rd16(src + k + 2)))) break;
+                const uint32_t e = fe[u];
+                if (!e) break;
+                const uint32_t len = e >> 24;
+                dst[o] = static_cast<uint8_t>(e);
+                if (len > 1) {
+                    dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                    if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+                }
+                o += len;
+                k += 2;
+                ++chars;
+            }
+            if (k != i) {
+                i = k;
+                continue;
+            }
+        } else if ((F == CodeForm::kLead || (F == CodeForm::kVmbcs && groupTable)) && first >= 0x80) {
+            // Double-byte characters (a VMBCS session's own group written
+            // without its group byte), each to what the table gives.
+            const uint32_t *const table = F == CodeForm::kLead ? fe : groupTable;
+            size_t k = i;
+            while (n - k >= 2 && o <= oEnd) {
+                const uint8_t b = src[k];
+                if (!lead[b]) break;
+                const uint32_t e = table[(static_cast<uint32_t>(b) << 8) | src[k + 1]];
+                if (!e) break;
+                const uint32_t len = e >> 24;
+                if (DstUnit && len == 2) {
+                    dst[o] = static_cast<uint8_t>(e);
+                    dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                } else {
+                    dst[o] = static_cast<uint8_t>(e);
+                    if (len > 1) {
+                        dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                        if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+                    }
+                }
+                o += len;
+                k += 2;
+                ++chars;
+            }
+            if (k != i) {
+                i = k;
+                continue;
+            }
+        }
+        if (F == CodeForm::kUnicode) {
+            code = first;
+            length = 2;
+            if (kana(code) && n - i >= 4 && sound_mark(rd16(src + i + 2))) break;
+        } else {
+            const uint8_t b = static_cast<uint8_t>(first);
             code = b;
             if (F == CodeForm::kLead) {
-                if (reader_.lead[b]) {
+                if (lead[b]) {
                     if (n - i < 2) break;
                     code = (static_cast<uint32_t>(b) << 8) | src[i + 1];
                     length = 2;
                 }
             } else if (F == CodeForm::kVmbcs) {
                 if (b >= 0x80) {
-                    if (groupDouble && reader_.lead[b]) {
+                    if (groupDouble && lead[b]) {
                         if (n - i < 2) break;
                         code = vmbcs::code_double(group, b, src[i + 1]);
                         length = 2;
@@ -306,14 +445,21 @@ void Engine::fast() {
                 }
             }
         }
-        const uint32_t e = F == CodeForm::kSingle ? flat.entries[code] : flat.get(code);
+        uint32_t e;
+        if (F == CodeForm::kSingle || F == CodeForm::kLead || F == CodeForm::kUnicode || code < lowCount) e = fe[code];
+        else e = code - highBase < highCount ? fe[lowCount + (code - highBase)] : 0;
         if (!e) break;
         // Exactly the character's bytes: nothing past the output it holds.
         const uint32_t len = e >> 24;
-        dst[o] = static_cast<uint8_t>(e);
-        if (len > 1) {
+        if (DstUnit && len == 2) {
+            dst[o] = static_cast<uint8_t>(e);
             dst[o + 1] = static_cast<uint8_t>(e >> 8);
-            if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+        } else {
+            dst[o] = static_cast<uint8_t>(e);
+            if (len > 1) {
+                dst[o + 1] = static_cast<uint8_t>(e >> 8);
+                if (len > 2) dst[o + 2] = static_cast<uint8_t>(e >> 16);
+            }
         }
         o += len;
         i += length;
@@ -327,11 +473,12 @@ void Engine::fast() {
 }
 
 void Engine::fast_any() {
+    const bool unit = dstUnit_;
     switch (reader_.form) {
-    case CodeForm::kSingle: fast<CodeForm::kSingle>(); break;
-    case CodeForm::kUnicode: fast<CodeForm::kUnicode>(); break;
-    case CodeForm::kLead: fast<CodeForm::kLead>(); break;
-    case CodeForm::kVmbcs: fast<CodeForm::kVmbcs>(); break;
+    case CodeForm::kSingle: unit ? fast<CodeForm::kSingle, true>() : fast<CodeForm::kSingle, false>(); break;
+    case CodeForm::kUnicode: fast<CodeForm::kUnicode, false>(); break;
+    case CodeForm::kLead: unit ? fast<CodeForm::kLead, true>() : fast<CodeForm::kLead, false>(); break;
+    case CodeForm::kVmbcs: unit ? fast<CodeForm::kVmbcs, true>() : fast<CodeForm::kVmbcs, false>(); break;
     default: break;
     }
 }

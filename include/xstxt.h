@@ -251,9 +251,10 @@ typedef struct xsTXTXlateResult {
 
 /* Main routine of a translation (kind 1) module: it translates in place of
  * the library's engine.  `mainEngine` is 1 for the long form of a
- * translation, 0 for the short forms.  Answers 0, 1537 when the output
- * needs more room (result->outputBytes then holds the size needed and
- * result->reserved[0] the bytes written), or a failure code. */
+ * translation, 0 for the short forms, whose output is unbounded
+ * (`outputSize` 0xFFFFFFFF: never fill it up).  Answers 0, 1537 when the
+ * output needs more room (result->outputBytes then holds the size needed
+ * and result->reserved[0] the bytes written), or a failure code. */
 typedef XSTXTSTATUS (*xsTXTModuleMain)(xsTXTStrSession *destination, xsTXTStrSession *source,
                                        xsTXTXlateSlot *slot, uint8_t *output, uint32_t outputSize,
                                        const uint8_t *text, uint32_t textLength,

@@ -34,7 +34,7 @@ std::string lookup(uint8_t kind, const std::vector<Rec> &records, uint32_t code,
     if (n < 0) return "unwritable";
     std::string hex;
     for (int i = 0; i < n; ++i) {
-        char b[4];
+        char b[12];
         snprintf(b, sizeof b, "%02x", out[i]);
         hex += b;
     }
@@ -153,7 +153,7 @@ TEST(XlateLookup, ManyRangesAndAListFindTheSameAsTheChain) {
     records.push_back(sorted_list({{3, {0xEE}}, {12, {0xDD}}, {400, {0xCC}}}, 1));
     for (uint32_t code = 0; code < 420; ++code) {
         std::string want = "none";
-        char b[4];
+        char b[12];
         if (code % 16 < 8 && code < 320) {
             snprintf(b, sizeof b, "%02x", code / 16 + 1);
             want = b;
