@@ -518,6 +518,58 @@ GWAPI GWSTATUS GWTextListInsert(GWSTREAM *list, uint32_t index, const GWSTREAM *
 GWAPI GWSTATUS GWTextListRemove(GWSTREAM *list, uint32_t index);
 
 /* ======================================================================
+ * Fields
+ *
+ * A field is a typed column of values (one per record of the record
+ * buffer it belongs to), each value with a null indicator, plus a format,
+ * flags, virtual codes and named properties.  Fields are handles into a
+ * store the runtime owns; handles are never 0 and never negative.  A
+ * field held by a fieldlist is freed when the last one lets it go.
+ * Value sizes: sizeof the value's record (a text or binary value is a
+ * GWSTREAM).  Indexes start at 1: 0 answers 12297, one past the value
+ * count 12291.  List types: 1 starts over, 2 continues.  An unknown
+ * handle answers 12809, or 0 where a value is answered.
+ * ==================================================================== */
+
+/* Every value null, format words 0.  A count below 1 answers 12298, a
+ * type outside 1-9 12810. */
+GWAPI GWSTATUS GWFieldAlloc(GWFIELD *field, int type, GWINT count);
+/* Does nothing to a field a fieldlist holds, or to an unknown handle. */
+GWAPI GWSTATUS GWFieldFree(GWFIELD field);
+/* A new field with the same type, values, flags, format, codes and
+ * properties, held by no fieldlist. */
+GWAPI GWSTATUS GWFieldCopy(GWFIELD *copy, GWFIELD field);
+/* The type code, the value count, the size of one value (0 when unknown). */
+GWAPI int GWFieldGetType(GWFIELD field);
+GWAPI uint32_t GWFieldGetValueCount(GWFIELD field);
+GWAPI uint32_t GWFieldGetTypeSize(GWFIELD field);
+/* The low 24 bits of the flags word; setting keeps the high 8.  0x1000
+ * with 0x2000, or 0x8000 with any of 0x1000, 0x2000, 0x4000, is refused
+ * with 12304. */
+GWAPI uint32_t GWFieldGetFlags(GWFIELD field);
+GWAPI GWSTATUS GWFieldSetFlags(GWFIELD field, uint32_t flags);
+
+/* Virtual codes.  Setting code 0 answers 12304; clearing code 0 clears
+ * all; looking up code 0 asks whether there is any. */
+GWAPI GWSTATUS GWFieldSetVirtualCode(GWFIELD field, GWINT code);
+GWAPI GWSTATUS GWFieldClearVirtualCode(GWFIELD field, GWINT code);
+/* Truth value. */
+GWAPI int GWFieldLookupVirtualCode(GWFIELD field, GWINT code);
+/* Past the last code: 12290 with *code 0. */
+GWAPI GWSTATUS GWFieldListVirtualCode(GWFIELD field, int listType, GWINT *code);
+
+/* Properties: named values held in fields.  A null or zero-filled name
+ * means no name (12555 where a name is needed).  Values go in and come
+ * out as copies: *value receives a new field the caller frees. */
+GWAPI GWSTATUS GWFieldGetProperty(GWFIELD field, const GWSTREAM *name, GWFIELD *value);
+/* Truth value; *type receives the property's data type. */
+GWAPI int GWFieldLookupProperty(GWFIELD field, const GWSTREAM *name, int *type);
+GWAPI GWSTATUS GWFieldListProperty(GWFIELD field, int listType, GWSTREAM *name,
+                                   GWFIELD *value);
+GWAPI GWSTATUS GWFieldSetProperty(GWFIELD field, const GWSTREAM *name, GWFIELD value);
+GWAPI GWSTATUS GWFieldClearProperty(GWFIELD field, const GWSTREAM *name);
+
+/* ======================================================================
  * Platform layer: memory
  * ==================================================================== */
 
