@@ -24,6 +24,15 @@ TEST(FieldStoreLifecycle, NeedsTheInitialisedRuntime) {
     EXPECT_EQ(GWFieldSetFlags(1, 0), 1546u);
     EXPECT_EQ(GWFieldGetType(1), 0);
     EXPECT_EQ(GWFieldGetValueCount(1), 0u);
+    EXPECT_EQ(GWFieldIsNull(1, 1), 0);
+    EXPECT_EQ(GWFieldLookupVirtualCode(1, 0), 0);
+    GWINT v = 3;
+    EXPECT_EQ(GWFieldGetInt(1, 1, &v, nullptr), 1546u);
+    EXPECT_EQ(v, 0);
+    GWINT result = 3;
+    EXPECT_EQ(GWFieldCompare(1, 1, 2, 1, 1, 0, &result), 1546u);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(GWFieldConvert(1, 1, 2, 1, 1), 1546u);
 }
 
 TEST(FieldStoreLifecycle, TerminationFreesHeldFieldsAndRestartsTheCounter) {
