@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "data/data_state.h"
 #include "data/datetime_settings.h"
+#include "data/field_store.h"
 #include "data/translate.h"
 
 using namespace gw;
@@ -40,14 +41,20 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
             return rc;
         }
     }
-    // Text translation, then (as those layers arrive) the field and
-    // fieldlist stores, then the datetime settings, each undone by the last
-    // GWSystemTerm in reverse.
-    const GWSTATUS rc = translation_start(s->singleThreaded);
+    // Text translation, then the field and fieldlist stores, then the
+    // datetime settings, each undone by the last GWSystemTerm in reverse.
+    GWSTATUS rc = translation_start(s->singleThreaded);
     if (rc != GW_OK) {
         destroy_state(s);
         return rc;
     }
+    rc = field_store_start(s->singleThreaded);
+    if (rc != GW_OK) {
+        translation_stop();
+        destroy_state(s);
+        return rc;
+    }
+    // The fieldlist store starts here, after the field store.
     datetime_settings_start();
     data_layer_start(s->singleThreaded);
     g_state.store(s, std::memory_order_release);
@@ -75,6 +82,9 @@ GWAPI GWSTATUS GWSystemTerm(void) {
     g_state.store(nullptr, std::memory_order_release);
     data_layer_stop();
     datetime_settings_stop();
+    // The fieldlist store stops here, before the field store: freeing the
+    // lists releases the fields they hold.
+    field_store_stop();
     translation_stop();
     lock_leave(s->mainLock);
     destroy_state(s);
