@@ -15,4 +15,14 @@ namespace xs {
 Status lookup_name(const TableImage &image, const uint8_t *idmapBody, unsigned slot, const char *name,
                    const uint8_t *&value);
 
+// The u16 value of the code entry for `code` (tables of code pages and
+// csids); failures as for lookup_name.
+Status lookup_code(const TableImage &image, const uint8_t *idmapBody, unsigned slot, uint16_t code,
+                   uint16_t &value);
+
+// The first code-and-name entry for `code` (the preferred name): its
+// 48-byte name field and its flags.
+Status lookup_code_name(const TableImage &image, const uint8_t *idmapBody, unsigned slot, uint16_t code,
+                        const uint8_t *&name, uint16_t &flags);
+
 }  // namespace xs

@@ -9,6 +9,7 @@
 
 #include "table_search.h"
 #include "tlb_format.h"
+#include "xlate_cache.h"
 
 namespace xs {
 
@@ -141,6 +142,7 @@ Status library_from_image(const uint8_t *data, std::size_t size, const xsTXTTLBP
 Status library_destroy(xsTXTTableLibrary *library) {
     if (!library) return kOk;
     const Status status = unload(library);
+    destroy_lookup_cache(library);
     delete library;
     return status;
 }

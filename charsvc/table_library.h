@@ -2,6 +2,7 @@
 // process-wide list, shared by every anchor that names the same file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "file_map.h"
@@ -9,6 +10,10 @@
 #include "shared_registry.h"
 #include "table_image.h"
 #include "xstxt.h"
+
+namespace xs {
+class LookupCache;
+}
 
 struct xsTXTTableLibrary {
     uint16_t signature;  // 0x4249 "IB"
@@ -26,6 +31,7 @@ struct xsTXTTableLibrary {
     xsTXTAnchorBlock inner;  // an anchor of the record's own, for its pivot sessions
     xsTXTStrSession *pivotUnicode;
     xsTXTStrSession *pivotVmbcs;
+    std::atomic<xs::LookupCache *> lookups;  // translation lookups, made on first use (xlate_cache.h)
 };
 
 namespace xs {

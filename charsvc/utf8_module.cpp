@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "session.h"
 #include "tlb_format.h"
 
@@ -31,6 +35,11 @@ public:
         return !full_;
     }
     bool stopped() const { return full_ && stop_; }
+    // Counts bytes written directly into the buffer.
+    void skip(uint32_t length) {
+        written_ += length;
+        needed_ += length;
+    }
     uint32_t written() const { return written_; }
     uint32_t needed() const { return needed_; }
 
@@ -123,6 +132,102 @@ uint32_t substitution_length(const xsTXTStrSession *destination) {
     return static_cast<uint32_t>(strlen(static_cast<const char *>(destination->substitution)));
 }
 
+// The long stretches: ASCII a vector at a time and the characters of
+// two and three bytes (units below the surrogates and above them), while
+// the output has ample room.  Stops at anything else (malformed input,
+// surrogate pairs) and leaves it to the character loop.
+struct Fast {
+    uint32_t at = 0, out = 0, chars = 0;
+};
+
+void fast_from_utf8(const uint8_t *text, uint32_t n, uint8_t *output, uint32_t room, Fast &f) {
+    uint32_t at = f.at, out = f.out, chars = f.chars;
+    while (at < n && out + 64 <= room) {
+        const uint8_t b = text[at];
+        if (b < 0x80) {
+#if defined(__SSE2__)
+            if (n - at >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+                if (high == 0) {
+                    const __m128i zero = _mm_setzero_si128();
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(output + out), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(output + out + 16), _mm_unpackhi_epi8(v, zero));
+                    at += 16;
+                    out += 32;
+                    chars += 16;
+                    continue;
+                }
+            }
+#endif
+            output[out] = b;
+            output[out + 1] = 0;
+            at += 1;
+            out += 2;
+            ++chars;
+            continue;
+        }
+        uint32_t code;
+        if ((b & 0xE0) == 0xC0 && n - at >= 2 && (text[at + 1] & 0xC0) == 0x80) {
+            code = ((b & 0x1Fu) << 6) | (text[at + 1] & 0x3Fu);
+            if (code < 0x80) break;
+            at += 2;
+        } else if ((b & 0xF0) == 0xE0 && n - at >= 3 && (text[at + 1] & 0xC0) == 0x80 &&
+                   (text[at + 2] & 0xC0) == 0x80) {
+            code = ((b & 0x0Fu) << 12) | ((text[at + 1] & 0x3Fu) << 6) | (text[at + 2] & 0x3Fu);
+            if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) break;
+            at += 3;
+        } else {
+            break;
+        }
+        wr16(output + out, static_cast<uint16_t>(code));
+        out += 2;
+        ++chars;
+    }
+    f.at = at;
+    f.out = out;
+    f.chars = chars;
+}
+
+void fast_to_utf8(const uint8_t *text, uint32_t n, uint8_t *output, uint32_t room, Fast &f) {
+    uint32_t at = f.at, out = f.out, chars = f.chars;
+    while (n - at >= 2 && out + 64 <= room) {
+        const uint32_t u = rd16(text + at);
+        if (u < 0x80) {
+#if defined(__SSE2__)
+            if (n - at >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+                const __m128i wide = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(output + out), _mm_packus_epi16(v, v));
+                    at += 16;
+                    out += 8;
+                    chars += 8;
+                    continue;
+                }
+            }
+#endif
+            output[out++] = static_cast<uint8_t>(u);
+        } else if (u < 0x800) {
+            output[out] = static_cast<uint8_t>(0xC0 | (u >> 6));
+            output[out + 1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            out += 2;
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            output[out] = static_cast<uint8_t>(0xE0 | (u >> 12));
+            output[out + 1] = static_cast<uint8_t>(0x80 | ((u >> 6) & 0x3F));
+            output[out + 2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+            out += 3;
+        } else {
+            break;
+        }
+        at += 2;
+        ++chars;
+    }
+    f.at = at;
+    f.out = out;
+    f.chars = chars;
+}
+
 }  // namespace
 
 XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source, xsTXTXlateSlot *, uint8_t *output,
@@ -141,14 +246,37 @@ XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source
     const bool stopAtZero = textLength == kUnterminatedLength || (engineFlags & (kEngineTerminate | kEnginePad));
     const uint32_t substitute = (engineFlags & kEngineDrop) ? 0 : substitution_length(destination);
 
-    uint32_t at = 0, read = 0, translated = 0, flags = 0;
+    // The source's extent: up to its length and, read as terminated, to its
+    // terminator.
     const uint32_t unit = fromUtf8 ? 1 : 2;
-    while (!out.stopped() && (textLength == kUnterminatedLength || at + unit <= textLength)) {
-        const uint32_t available = textLength == kUnterminatedLength ? 4 : textLength - at;
-        if (stopAtZero && (fromUtf8 ? text[at] == 0 : rd16(text + at) == 0)) break;
+    uint32_t n = 0;
+    if (fromUtf8) {
+        const void *zero = nullptr;
+        if (textLength == kUnterminatedLength) n = static_cast<uint32_t>(strlen(reinterpret_cast<const char *>(text)));
+        else if (stopAtZero && (zero = memchr(text, 0, textLength)) != nullptr)
+            n = static_cast<uint32_t>(static_cast<const uint8_t *>(zero) - text);
+        else n = textLength;
+    } else {
+        const uint32_t limit = textLength == kUnterminatedLength ? 0x7FFFFFFF : textLength / 2;
+        uint32_t k = 0;
+        if (stopAtZero || textLength == kUnterminatedLength)
+            while (k < limit && rd16(text + 2 * k) != 0) ++k;
+        else k = limit;
+        n = 2 * k;
+    }
+
+    uint32_t at = 0, read = 0, translated = 0, flags = 0;
+    if (output) {
+        Fast f;
+        if (fromUtf8) fast_from_utf8(text, n, output, room, f);
+        else fast_to_utf8(text, n, output, room, f);
+        at = f.at;
+        read = translated = f.chars;
+        out.skip(f.out);
+    }
+    while (!out.stopped() && at + unit <= n) {
+        const uint32_t available = n - at;
         uint32_t length = 0;
-        // A terminated source of unknown length is read no further than a
-        // zero byte: decoding stops at the first byte that does not continue.
         const uint32_t code = fromUtf8 ? decode_utf8(text + at, available, length)
                                        : decode_utf16(text + at, available, length);
         uint8_t bytes[4];
@@ -174,7 +302,8 @@ XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source
         memset(output + produced, 0, terminator);
         produced += terminator;
     }
-    if ((engineFlags & kEnginePad) && output && produced < outputSize) {
+    // An output size of 0xFFFFFFFF is unbounded (the short forms): nothing to fill.
+    if ((engineFlags & kEnginePad) && output && produced < outputSize && outputSize != 0xFFFFFFFF) {
         memset(output + produced, 0, outputSize - produced);
     }
     result->sourceBytes += at;
@@ -184,6 +313,8 @@ XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source
     const uint32_t needed = out.needed() + reserve;
     if (needed > outputSize && !(engineFlags & kEngineStopWhenFull)) {
         result->outputBytes += needed;
+        result->reserved[0] = produced;  // what the output holds, for the library's own use
+        result->reserved[1] = 1;
         return xskTXTWarnTruncated;
     }
     result->outputBytes += produced;

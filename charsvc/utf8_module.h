@@ -23,7 +23,8 @@ constexpr uint32_t kResultFilled = 0x200;
 // substitution string, else replaced by the destination session's
 // substitution string.  A source length of 0xFFFFFFFF, or the terminate or
 // pad flag, makes a zero character end the source.  Answers 1537 with the
-// bytes needed in the result when the output is too small, 1536 for a pair
+// bytes needed in the result when the output is too small (and what the
+// output holds in reserved[0], with reserved[1] set to 1), 1536 for a pair
 // of sessions it does not serve.
 XSTXTSTATUS utf8_translate(xsTXTStrSession *destination, xsTXTStrSession *source, xsTXTXlateSlot *slot,
                            uint8_t *output, uint32_t outputSize, const uint8_t *text, uint32_t textLength,

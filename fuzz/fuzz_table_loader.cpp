@@ -1,8 +1,9 @@
 // Fuzz target over the table loader: an arbitrary image is loaded as a
 // table file (header, directory, catalog lists, the pivot sessions and the
 // name tables), then sessions are opened on the character sets it names,
-// on both pivots and with every locale kind.  Every read must stay inside
-// the image, whatever it claims.
+// on both pivots and with every locale kind, and a short text is translated
+// to and from Unicode with each.  Every read must stay inside the image,
+// whatever it claims.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -18,9 +19,29 @@ namespace {
 
 constexpr std::size_t kMaxSessions = 48;
 
+// A short text to and from Unicode through whatever tables the session
+// found: the lookups walk the image's range records (a small output keeps
+// the engine on its full path, which reads the records themselves).
+void translate_both_ways(xsTXTAnchorBlock *anchor, xsTXTStrSession *session) {
+    xsTXTStrSession *unicode = nullptr;
+    if (xsTXTOpenStrSession(&unicode, XSTXT_LOCALE_PAIR, "****", kCsidUnicode, 1, nullptr, anchor) != 0) return;
+    static const uint8_t kText[] = {'a', 0x81, 0x40, 0x10, 0x82, 0xA0, 0x01, 0xE9, 0xFF, 0x0E, 0x14, 0x4E, 0x00, 0x41,
+                                    0x8E, 0xA2, 0xA1, 0xA1, 0x30, 0x4B, 0x30, 0x99, 0x00, 0x00};
+    uint8_t out[48];
+    const uint32_t length = sizeof kText - 2;
+    xsTXTXlateResult result;
+    for (uint32_t flags : {0x1u, 0x40u, 0x2u | 0x40u}) {
+        const xsTXTXlateOptions options = {flags | 0x80, 0, nullptr, nullptr, nullptr};
+        xsTXTCpyXlateExt(unicode, session, out, sizeof out, kText, &length, &options, nullptr, &result);
+        xsTXTCpyXlateExt(session, unicode, out, sizeof out, kText, &length, &options, nullptr, &result);
+    }
+    xsTXTCloseStrSession(unicode);
+}
+
 void open_and_close(xsTXTAnchorBlock *anchor, int32_t kind, const void *locale, uint16_t csid, uint8_t group) {
     xsTXTStrSession *session = nullptr;
     if (xsTXTOpenStrSession(&session, kind, locale, csid, group, nullptr, anchor) == 0) {
+        translate_both_ways(anchor, session);
         const void *table = nullptr;
         for (uint32_t slot = 0; slot < 3; ++slot)
             if (TNL_get_info_table(session, 1, slot, &table) == 0 && table) {

@@ -297,6 +297,13 @@ GWAPI GWSTATUS GWStreamConvert(GWSTREAM *destination, const GWSTREAM *source,
                                uint32_t *length);
 GWAPI GWSTATUS GWStreamSetFormat(GWSTREAM *stream, uint32_t format);
 
+/* Character-set names of text formats ("IBMCP932", "UTF8", "VMBCS", ...).
+ * GetTextName writes the first name of a format as native text; an unknown
+ * format empties the stream and answers 12557.  GetTextFormat reads a name
+ * (any text format, case disregarded) and answers 12557 for an unknown one. */
+GWAPI GWSTATUS GWStreamGetTextName(uint32_t format, GWSTREAM *stream);
+GWAPI GWSTATUS GWStreamGetTextFormat(const GWSTREAM *stream, uint32_t *format);
+
 /* Comparison: *result is -1, 0 or 1. */
 GWAPI GWSTATUS GWStreamCompare(const GWSTREAM *first, const GWSTREAM *second, GWINT *result);
 

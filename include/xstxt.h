@@ -251,8 +251,10 @@ typedef struct xsTXTXlateResult {
 
 /* Main routine of a translation (kind 1) module: it translates in place of
  * the library's engine.  `mainEngine` is 1 for the long form of a
- * translation, 0 for the short forms.  Answers 0, 1537 when the output
- * needs more room, or a failure code. */
+ * translation, 0 for the short forms, whose output is unbounded
+ * (`outputSize` 0xFFFFFFFF: never fill it up).  Answers 0, 1537 when the
+ * output needs more room (result->outputBytes then holds the size needed
+ * and result->reserved[0] the bytes written), or a failure code. */
 typedef XSTXTSTATUS (*xsTXTModuleMain)(xsTXTStrSession *destination, xsTXTStrSession *source,
                                        xsTXTXlateSlot *slot, uint8_t *output, uint32_t outputSize,
                                        const uint8_t *text, uint32_t textLength,
@@ -270,6 +272,220 @@ typedef XSTXTSTATUS (*xsTXTModuleFallback)(xsTXTStrSession *destination, xsTXTSt
                                            const uint8_t *text, uint32_t textLength,
                                            uint8_t *output, uint32_t outputSize,
                                            uint32_t *consumed, uint32_t *written);
+
+
+/* ======================================================================
+ * Translation between character sets (xsTXTCpyXlateExt and its short
+ * forms) and the small text questions: terminator size, byte length.
+ * ==================================================================== */
+
+/* Option flags of xsTXTCpyXlateExt.  Without 0x1, 0x8 and 0x20 the source
+ * ends at its terminator and the output is terminated. */
+#define XSTXT_XLATE_NOTERM        0x1u     /* neither read nor write a terminator */
+#define XSTXT_XLATE_STOPFULL      0x2u     /* stop when the output is full (else keep measuring) */
+#define XSTXT_XLATE_PAD           0x8u     /* terminated source, no terminator, zero-fill the rest */
+#define XSTXT_XLATE_HANDLER1      0x10u    /* install the caller's first handler */
+#define XSTXT_XLATE_RAWLENGTH     0x20u    /* the source length as given; no terminator handling */
+#define XSTXT_XLATE_SUBSTITUTE    0x40u    /* write the substitution string for unmappable characters */
+#define XSTXT_XLATE_NOPIVOT       0x80u    /* fail rather than translate through Unicode */
+#define XSTXT_XLATE_ALLOCATE      0x200u   /* the library allocates the output (result.output) */
+#define XSTXT_XLATE_KEEPSIZE      0x400u   /* with 0x200: never shrink below the given size */
+#define XSTXT_XLATE_SOURCEFILE    0x800u   /* the source is the content of options.sourceFile */
+#define XSTXT_XLATE_DESTFILE      0x1000u  /* the output goes to options.destinationFile */
+#define XSTXT_XLATE_ENGINE2       0x2000u  /* the second engine (the short forms' one) */
+#define XSTXT_XLATE_PIVOTBYTES    0x4000u  /* pivot: second pass reads the first pass's bytes */
+#define XSTXT_XLATE_EXTENDED      0x20000u /* VMBCS characters of unknown groups go to handler 2 */
+#define XSTXT_XLATE_HANDLER2      0x40000u /* install the caller's second handler */
+
+/* Result flags (xsTXTXlateResult.flags). */
+#define XSTXT_XRES_DROPPED        0x1u   /* a character was dropped */
+#define XSTXT_XRES_SECONDARY      0x2u   /* a character went through the secondary table */
+#define XSTXT_XRES_SUBSTITUTED    0x4u   /* a character was replaced by the substitution string */
+#define XSTXT_XRES_ALLOCATED      0x10u  /* result.output holds an allocated output */
+#define XSTXT_XRES_NOMEMORY       0x20u  /* the output could not be allocated */
+#define XSTXT_XRES_WRITEFILE      0x40u  /* the destination file could not be written */
+#define XSTXT_XRES_READFILE       0x80u  /* the source file could not be read */
+#define XSTXT_XRES_HANDLER        0x100u /* a caller's handler could not be installed */
+#define XSTXT_XRES_FILLED         0x200u /* the output filled before the source ended */
+#define XSTXT_XRES_TRUNCATED      0x400u /* the output was truncated (the call still answers 0) */
+
+/* Translation options (caller-owned, read only). */
+typedef struct xsTXTXlateOptions {
+    uint32_t flags;                  /* XSTXT_XLATE_* */
+    uint32_t reserved;
+    const char *sourceFile;          /* with XSTXT_XLATE_SOURCEFILE */
+    const char *destinationFile;     /* with XSTXT_XLATE_DESTFILE */
+    const uint16_t *state;           /* nine words of ISO-2022 shift state, or null */
+} xsTXTXlateOptions;
+
+/* A caller's handlers for one call.  Both have the fallback routine's form:
+ * handler 1 (option 0x10) is asked first for every character the table
+ * cannot map; handler 2 (option 0x40000) receives, with option 0x20000,
+ * the VMBCS characters of groups the library does not know.  A handler that
+ * takes the character stores the source bytes it consumed (at least 1) and
+ * the output bytes it wrote, and answers 0. */
+typedef struct xsTXTXlateHandlers {
+    xsTXTModuleFallback first;
+    xsTXTModuleFallback second;
+} xsTXTXlateHandlers;
+
+/* Translates text from the source session's character set to the
+ * destination's.  `sourceLength` points to the source length in bytes
+ * (0xFFFFFFFF: up to the terminator); `output` may be null with
+ * XSTXT_XLATE_ALLOCATE, and is then returned in result->output (free it with
+ * xsTXTMemFree); with XSTXT_XLATE_ALLOCATE a given output must itself be a
+ * block of xsTXTMemAllocate, since it may be reallocated.  The result record
+ * is cleared first.  A truncated output answers 0 with XSTXT_XRES_TRUNCATED. */
+XSTXT_API XSTXTSTATUS xsTXTCpyXlateExt(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                       void *output, uint32_t outputSize, const void *text,
+                                       const uint32_t *sourceLength, const xsTXTXlateOptions *options,
+                                       const xsTXTXlateHandlers *handlers, xsTXTXlateResult *result);
+
+/* Short forms: the output is unbounded (the caller guarantees the room) and
+ * no pass goes through Unicode.  xsTXTCpyXlate reads a terminated source
+ * and terminates the output. */
+XSTXT_API XSTXTSTATUS xsTXTnCpyXlate(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                     void *output, const void *text, uint32_t sourceLength,
+                                     uint32_t engineFlags);
+XSTXT_API XSTXTSTATUS xsTXTCpyXlate(xsTXTStrSession *destination, xsTXTStrSession *source,
+                                    void *output, const void *text, uint32_t engineFlags);
+
+/* Engine flags of the short forms. */
+#define XSTXT_ENGINE_TERMINATE  0x2u  /* read up to the terminator and terminate the output */
+#define XSTXT_ENGINE_DROP       0x4u  /* drop unmappable characters (else substitute) */
+#define XSTXT_ENGINE_PAD        0x8u  /* terminated source, zeros after the output */
+
+/* Stores the terminator size of the session's set: 2 for Unicode, else 1. */
+XSTXT_API XSTXTSTATUS xsTXTSizeofNull(const xsTXTStrSession *session, uint16_t *size);
+
+/* Stores the byte length of a terminated text, terminator included. */
+XSTXT_API XSTXTSTATUS xsTXTLenBytes(const xsTXTStrSession *session, const void *text, uint32_t *length);
+
+/* ======================================================================
+ * Identifiers, equality and case
+ *
+ * Character set identifiers from and to the platform's code page numbers
+ * and names (xsTXTCsidConv, xsTXTCsidConvExt), the collation comparison of
+ * two strings (xsTXTEqual and its relatives) and case, width and accent
+ * conversion (xsTXTConv and its relatives).
+ * ==================================================================== */
+
+/* Directions of xsTXTCsidConvExt.  Numbers (code pages, csids) are read as
+ * u16 and written as 32-bit words; names are zero-terminated, outputs take
+ * XSTXT_NAME_SIZE bytes. */
+#define XSTXT_CSID_FROM_CODEPAGE  1u  /* platform code page -> csid            */
+#define XSTXT_CSID_TO_CODEPAGE    2u  /* csid -> platform code page            */
+#define XSTXT_CSID_FROM_NAME      3u  /* character-set name -> csid            */
+#define XSTXT_CSID_TO_NAME        4u  /* csid -> its preferred name            */
+#define XSTXT_LOCALE_FROM_NAME    5u  /* language name or tag -> 4 locale characters */
+#define XSTXT_ISO_LANGUAGE        6u  /* platform language name -> ISO language code */
+#define XSTXT_PLATFORM_NAME       7u  /* platform name lookup of the locale conversions */
+#define XSTXT_ISO_COUNTRY         8u  /* platform country name -> ISO country code */
+#define XSTXT_ISO_TO_PLATFORM     9u  /* ISO language or country code -> platform name */
+#define XSTXT_CSID_PLATFORM_CHECK 16u /* platform 144: its own code table */
+#define XSTXT_NAME_SIZE 48u
+
+/* Platforms of xsTXTCsidConvExt; 16, 32 and 256 share their code page
+ * tables, and so do 64 and 112.  xsTXTCsidConv uses platform 32. */
+#define XSTXT_PLATFORM_WIN32 32u
+
+/* direction 1: `first` receives the csid (uint32_t *), `second` points to
+ * the u16 code page; direction 2: `first` points to the u16 csid, `second`
+ * receives the code page (uint32_t *).  Direction 1 stores 31 (ASCII) with
+ * 1544 for an unknown code page, 1554 when the file holds no translation
+ * table for the set. */
+XSTXT_API XSTXTSTATUS xsTXTCsidConv(void *first, void *second, uint32_t direction,
+                                    const xsTXTAnchorBlock *anchor);
+/* Directions 1, 3, 5, 6, 8 and 16: `first` is the output and `second` the
+ * input; the others the other way round. */
+XSTXT_API XSTXTSTATUS xsTXTCsidConvExt(void *first, void *second, uint32_t direction, uint32_t platform,
+                                       const xsTXTAnchorBlock *anchor);
+
+/* Comparison flags of xsTXTEqual and its relatives. */
+#define XSTXT_CMP_IGNORECASE    0x1u    /* case does not count */
+#define XSTXT_CMP_IGNOREACCENTS 0x2u    /* accents and width variants do not count */
+#define XSTXT_CMP_PRIMARY       0x4u    /* keep only the combined groups */
+#define XSTXT_CMP_DIGITSAFTER   0x8u    /* digit words move up by bound B */
+#define XSTXT_CMP_LENGTHONLY    0x10u   /* a zero unit within a given length is text */
+#define XSTXT_CMP_NOEXTRA       0x20u   /* the extra groups do not count */
+#define XSTXT_CMP_SKIPSEPARATORS 0x40u  /* spaces, apostrophes and hyphens are skipped */
+#define XSTXT_CMP_JAPANESE      0x80u   /* locale JPja: the Japanese group does not count */
+#define XSTXT_CMP_SKIPWIDTH     0x200u  /* tables that allow it: skip width-variant words */
+#define XSTXT_CMP_SKIPACCENT    0x400u  /* tables that allow it: skip accent words */
+#define XSTXT_CMP_BYTELENGTHS   0x4000u /* Unicode lengths are given in bytes */
+#define XSTXT_CMP_NOMODULE      0x8000u /* never hand the comparison to a module */
+
+/* Compares two terminated strings by collation: *result is 0 when they are
+ * equal, else -1 or 1 by the first difference.  Flag 0x10 is ignored. */
+XSTXT_API XSTXTSTATUS xsTXTEqual(xsTXTStrSession *session, const void *first, const void *second,
+                                 uint32_t flags, int16_t *result);
+/* The same with lengths: units for a Unicode session (bytes with flag
+ * 0x4000), bytes otherwise; -1 for a terminated string.  Two lengths of 0
+ * compare equal.  xsTXTnEqual and xsTXTnEqualExt are the same function. */
+XSTXT_API XSTXTSTATUS xsTXTnEqual(xsTXTStrSession *session, const void *first, const void *second,
+                                  int32_t firstLength, int32_t secondLength, uint32_t flags, int16_t *result);
+XSTXT_API XSTXTSTATUS xsTXTnEqualExt(xsTXTStrSession *session, const void *first, const void *second,
+                                     int32_t firstLength, int32_t secondLength, uint32_t flags,
+                                     int16_t *result);
+
+/* The comparison masks of a session as a collation module (kind 4) sees
+ * them: M1 to M7 in m[1] to m[7], the bounds, the extra groups, the
+ * combined masks, the class 4 table's option bits (0x1 M3 and M4 always
+ * ignored, 0x2 no direct word array, 0x4 skip flags allowed) and the mask
+ * the caller's flags leave. */
+typedef struct xsTXTCollationMasks {
+    uint32_t m[8];
+    uint32_t lowBoundA, highBoundA, boundB;
+    uint32_t extra1, extra2, japaneseGroup;
+    uint32_t c1, c2, c3, call, cextra;
+    uint32_t options;
+    uint32_t mask;
+} xsTXTCollationMasks;
+
+typedef XSTXTSTATUS (*xsTXTEqualFunction)(xsTXTStrSession *session, const void *first, const void *second,
+                                          int32_t firstLength, int32_t secondLength, uint32_t flags,
+                                          int16_t *result);
+
+/* Main routine of a collation (kind 4) module, called in place of the
+ * library's comparison.  `fallback` is xsTXTnEqual (call it with *flags,
+ * which carry 0x8000); mode 0 compares, mode 1 makes a collation key. */
+typedef XSTXTSTATUS (*xsTXTCollationModule)(xsTXTStrSession *session, const void *first, const void *second,
+                                            xsTXTCollationMasks *masks, int32_t firstLength,
+                                            int32_t secondLength, int16_t *result,
+                                            xsTXTEqualFunction fallback, uint32_t *flags, uint32_t mode,
+                                            uintptr_t argument1, uintptr_t argument2);
+
+/* Conversion flags of xsTXTConv and its relatives. */
+#define XSTXT_CONV_UPPER       0x1u   /* to upper case */
+#define XSTXT_CONV_LOWER       0x2u   /* to lower case (upper case wins) */
+#define XSTXT_CONV_HALFWIDTH   0x4u   /* to half width */
+#define XSTXT_CONV_FULLWIDTH   0x8u   /* to full width (half width wins) */
+#define XSTXT_CONV_NOACCENTS   0x10u  /* strip accents */
+#define XSTXT_CONV_SHORTFORM   0x100u /* added by xsTXTConv and xsTXTnConv */
+#define XSTXT_CONV_BYTELENGTH  0x200u /* the length is in bytes (Unicode: halved to units) */
+#define XSTXT_CONV_LENGTHONLY  0x400u /* zero characters within the length are text */
+#define XSTXT_CONV_NOTERM      0x800u /* the output is not terminated */
+
+/* What xsTXTConvExt reports. */
+typedef struct xsTXTConvResult {
+    uint32_t status;       /* 0, or 1024 when the output was too small */
+    uint32_t sourceBytes;  /* source bytes converted */
+    uint32_t outputBytes;  /* output bytes needed, those that did not fit included */
+} xsTXTConvResult;
+#define XSTXT_CONV_OUTPUT_SHORT 1024u
+
+/* Converts a terminated string into an unbounded output, which may be the
+ * source itself. */
+XSTXT_API XSTXTSTATUS xsTXTConv(xsTXTStrSession *session, void *output, const void *source, uint32_t flags);
+/* The same with a source length (-1: terminated). */
+XSTXT_API XSTXTSTATUS xsTXTnConv(xsTXTStrSession *session, void *output, const void *source, uint32_t flags,
+                                 int32_t length);
+/* The full form: output size in bytes (-1 unbounded), a pointer to the
+ * source length (-1 or a null pointer: terminated), and a result record
+ * that may be null. */
+XSTXT_API XSTXTSTATUS xsTXTConvExt(xsTXTStrSession *session, void *output, int32_t outputSize,
+                                   const void *source, const int32_t *sourceLength, uint32_t flags,
+                                   xsTXTConvResult *result);
 
 #ifdef __cplusplus
 }

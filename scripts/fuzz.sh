@@ -26,6 +26,7 @@ run() {
 
 cmake --build build-fuzz -j"$jobs" --target fuzz_seeds
 run table_loader build-fuzz/fuzz/seeds/table_loader
+run xlate
 for seeds in fuzz/seeds/*/; do
     run "$(basename "$seeds")" "$seeds"
 done

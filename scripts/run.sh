@@ -15,9 +15,11 @@ cmake --install build --prefix "$prefix"
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export VESKO_CONNECTOR_INIT=$prefix/lib/vesko/qar.ini
-for example in hello_session values; do
+for example in hello_session values translate; do
     cc -Wall -o out/$example examples/$example.c $(pkg-config --cflags --libs ngwapi)
 done
 ./out/hello_session "$@"
 echo
 ./out/values
+echo
+./out/translate

@@ -4,6 +4,7 @@
 
 #include "../tlb_format.h"
 #include "unicode_classes.h"
+#include "width_maps.h"
 
 namespace gw {
 namespace tlbc {
@@ -47,6 +48,42 @@ const std::vector<CharMapping> &char_mappings() {
   return all;
 }
 
+// Width maps of the Unicode row: half width may give two units (a voiced
+// kana), so its entries hold two; full width reads pair codes as well.
+std::vector<ClassTable> unicode_width_tables() {
+  const WidthMaps &w = width_maps();
+  Lookup half = char_lookup(tlb::out::kUnit16, EntryStyle::kTwoUnits, CodeMap(w.half.begin(), w.half.end()));
+  half.options.allow_computed = false;
+  CodeMap full;
+  for (const auto &[code, unit] : w.full) full[code] = unit;
+  return {
+      {tlb::cls::kHalfWidth, "UNICODE HALF WIDTH", lookup_body(half)},
+      {tlb::cls::kFullWidth, "UNICODE FULL WIDTH",
+       lookup_body(char_lookup(tlb::out::kUnit16, EntryStyle::kUnit16, std::move(full)))},
+  };
+}
+
+// Width maps of the VMBCS row, character by character: a VMBCS character
+// maps to one character, so voiced kana are neither split nor joined here.
+std::vector<ClassTable> vmbcs_width_tables(const VmbcsModel &vmbcs) {
+  const WidthMaps &w = width_maps();
+  CodeMap half, full;
+  for (const auto &[code, unit] : vmbcs.to_unicode) {
+    const uint8_t group = VmbcsModel::group_of_code(code);
+    const auto h = w.half.find(unit);
+    if (h != w.half.end() && h->second <= 0xFFFF && h->second != unit)
+      half[code] = vmbcs.encode_preferring(static_cast<uint16_t>(h->second), group);
+    const auto f = w.full.find(unit);
+    if (f != w.full.end() && f->second != unit) full[code] = vmbcs.encode_preferring(f->second, group);
+  }
+  return {
+      {tlb::cls::kHalfWidth, "VMBCS HALF WIDTH",
+       lookup_body(char_lookup(tlb::out::kVmbcs1, EntryStyle::kBytes, std::move(half)))},
+      {tlb::cls::kFullWidth, "VMBCS FULL WIDTH",
+       lookup_body(char_lookup(tlb::out::kVmbcs1, EntryStyle::kBytes, std::move(full)))},
+  };
+}
+
 }  // namespace
 
 CollationHeader collation_header() {
@@ -84,6 +121,7 @@ std::vector<ClassTable> unicode_class_tables() {
     words[u] = collation_word(static_cast<uint16_t>(u));
     if (u < 256) header.direct[u] = words[u];
   }
+  for (ClassTable &t : unicode_width_tables()) out.push_back(std::move(t));
   out.push_back({tlb::cls::kProperties, "UNICODE PROPERTIES", lookup_body(word_lookup(std::move(props)))});
   out.push_back({tlb::cls::kCollation, "UNICODE COLLATION",
                  collation_body(word_lookup(std::move(words)), header)});
@@ -109,6 +147,7 @@ std::vector<ClassTable> vmbcs_class_tables(const VmbcsModel &vmbcs) {
     words[code] = collation_word(unit);
     if (code < 256) header.direct[code] = words[code];
   }
+  for (ClassTable &t : vmbcs_width_tables(vmbcs)) out.push_back(std::move(t));
   out.push_back({tlb::cls::kProperties, "VMBCS PROPERTIES", lookup_body(word_lookup(std::move(props)))});
   out.push_back({tlb::cls::kCollation, "VMBCS COLLATION",
                  collation_body(word_lookup(std::move(words)), header)});

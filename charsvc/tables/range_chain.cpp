@@ -24,6 +24,7 @@ unsigned entry_size(EntryStyle style, const std::vector<Item> &items) {
     case EntryStyle::kUnit16:
       return 2;
     case EntryStyle::kWord32:
+    case EntryStyle::kTwoUnits:
       return 4;
     case EntryStyle::kBytes:
       break;
@@ -39,6 +40,8 @@ uint8_t entry_byte(EntryStyle style, unsigned size) {
       return tlb::fmt::kUnit16;
     case EntryStyle::kWord32:
       return tlb::fmt::kWord32;
+    case EntryStyle::kTwoUnits:
+      return tlb::fmt::kTwoUnits;
     case EntryStyle::kBytes:
       break;
   }
@@ -56,6 +59,10 @@ void put_entry(std::vector<uint8_t> &out, EntryStyle style, unsigned size,
       return;
     case EntryStyle::kWord32:
       tlb::wr32(&out[at], value);
+      return;
+    case EntryStyle::kTwoUnits:
+      tlb::wr16(&out[at], static_cast<uint16_t>(value >> 16));
+      tlb::wr16(&out[at + 2], static_cast<uint16_t>(value));
       return;
     case EntryStyle::kBytes:
       break;
@@ -130,6 +137,8 @@ unsigned value_width(uint32_t value) {
 }
 
 std::vector<uint8_t> build_chain(const CodeMap &map, const ChainOptions &opt) {
+  if (opt.style == EntryStyle::kTwoUnits && opt.allow_computed)
+    throw std::runtime_error("two-unit entries cannot be computed");
   const std::vector<Item> items(map.begin(), map.end());
   std::vector<Piece> pieces;
   std::vector<Item> sparse;

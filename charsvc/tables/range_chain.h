@@ -19,6 +19,9 @@ enum class EntryStyle {
             // zero-padded (output kinds 0x01, 0x25, 0x43)
   kUnit16,  // a little-endian u16 (output kind 0x82)
   kWord32,  // a little-endian u32 (output kind 0x84)
+  kTwoUnits,  // two little-endian u16 (entry format 0xA4, output kind 0x82):
+              // the value's high half then its low half; a high half of 0
+              // makes the entry one unit.  Not for computed records.
 };
 
 struct ChainOptions {

@@ -55,6 +55,13 @@ constexpr GWSTATUS GWE_NO_SESSION = 12321;
 constexpr GWSTATUS GWE_EXTERNAL = 12325;
 constexpr GWSTATUS GWE_NO_TABLES = 12327;
 
+// Text translation start-up and character-set names.
+constexpr GWSTATUS GWE_NATIVE_OVERRIDE = 12311;
+constexpr GWSTATUS GWE_TRANSLATION_INIT = 12319;
+constexpr GWSTATUS GWE_TRANSLATION_LIBRARY = 12331;
+constexpr GWSTATUS GWE_TRANSLATION_ENTRIES = 12332;
+constexpr GWSTATUS GWE_TEXT_FORMAT = 12557;
+
 // Metadata, property and library errors.
 constexpr GWSTATUS GWE_NO_METADATA = 12545;
 constexpr GWSTATUS GWE_CONNECTOR_LOAD = 12559;

@@ -43,7 +43,7 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
     }
     // Text translation, then the field and fieldlist stores, then the
     // datetime settings, each undone by the last GWSystemTerm in reverse.
-    GWSTATUS rc = translation_start();
+    GWSTATUS rc = translation_start(s->singleThreaded);
     if (rc != GW_OK) {
         destroy_state(s);
         return rc;

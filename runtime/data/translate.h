@@ -6,22 +6,10 @@
 // translating bytes between character sets, and the two string services
 // run over UCS-2 text (equality test and case conversion).
 //
-// The character services are not bound yet.  Until they are, these
-// functions are stand-ins that are exact where no character set tables are
-// needed and answer 12327 where they are:
-// - the level is 2 and the native set is ASCII (31), the value given when
-//   the platform's set cannot be resolved;
-// - translation between equal formats is a plain copy; between ASCII,
-//   VMBCS (256) and UCS-2 (160) it translates 7-bit text: the characters
-//   that mean the same in both sets (ASCII 0x00-0x7F; in VMBCS only tab,
-//   line feed, carriage return, 0x20-0x7F and zero, its other control
-//   bytes being group bytes) pass as bytes or as the code units of the
-//   same value; any other character, and any other pair of sets, answers
-//   12327, and UCS-2 of odd byte length 12305;
-// - measuring knows the 2-byte terminator of UCS-2 and the 1-byte
-//   terminator of everything else;
-// - the equality test compares code units, folding ASCII letters for
-//   option 1; case conversion maps ASCII letters only.
+// The character services library is bound at system start-up
+// (data/charsvc_binding.h) and translates through three string sessions
+// kept open (VMBCS, native, UCS-2) and one more per other character set,
+// opened on first use.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +23,11 @@ namespace gw {
 // ---- Translation settings ------------------------------------------------
 
 // Start-up and shut-down, run by system start-up and the last termination.
-// Each start begins at level 2.
-GWSTATUS translation_start();
+// Start-up binds the library, reads "Translation" and "NativeText" and opens
+// the sessions: 12331 no library, 12332 an entry point missing, 12319 the
+// library cannot start or open a session, 12311 "NativeText" names no
+// character set.  A failing start-up leaves nothing loaded.
+GWSTATUS translation_start(bool singleThreaded);
 void translation_stop();
 
 // Translation level: 0 disabled (all text but UCS-2 is native), 1 VMBCS
@@ -47,7 +38,8 @@ int translation_level();
 // call while translation is not started.
 void translation_set_level(int level);
 
-// The character set identifier GWSTREAMFMT_NATIVE stands for.
+// The character set identifier GWSTREAMFMT_NATIVE stands for; 0 before
+// start-up.
 uint32_t native_format();
 
 // ---- Text services --------------------------------------------------------
@@ -82,10 +74,9 @@ GWSTATUS text_case_ucs2(char *text, uint32_t bytes, int option);
 
 // Both append functions may throw std::bad_alloc from the string; callers
 // that build text this way catch it once around the whole job.  A message
-// must not fail on text the stand-in cannot translate, so until the
-// character services are bound 8-bit text passes through unchanged (exact
-// for 7-bit text) and UCS-2 text goes through the translation above, its
-// untranslatable characters shown as '?'.
+// must not fail on text that cannot be translated (or before translation
+// has started): such 8-bit text passes unchanged, and UCS-2 text shows '?'
+// for every character outside printable ASCII.
 
 // Text format of IBM code page 850, the character set of catalog texts.
 constexpr uint32_t kTextFormatIbm850 = 9;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "data/stream.h"
+#include "data/translate.h"
 #include "gwapi.h"
 
 namespace streamtest {
@@ -48,10 +50,16 @@ inline bool zero_filled(const GWSTREAM &s) {
     return s.maxLength == 0 && s.length == 0 && s.flags == 0 && s.format == 0 && !s.buffer;
 }
 
-// Tests of the operations that need an initialised runtime.
+// Tests of the operations that need an initialised runtime.  The process
+// runs in the C locale, so the native character set is ASCII whatever the
+// machine's locale: expectations about native text hold everywhere.
 class StreamOps : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(GWSystemInit(0), 0u); }
+    void SetUp() override {
+        ::setenv("LC_ALL", "C", 1);
+        ASSERT_EQ(GWSystemInit(0), 0u);
+        ASSERT_EQ(gw::native_format(), 31u);
+    }
     void TearDown() override { GWSystemTerm(); }
 };
 

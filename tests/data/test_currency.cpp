@@ -242,7 +242,9 @@ TEST_F(CurrencyParse, MultiByteDecimalSeparator) {
 }
 
 TEST_F(CurrencyParse, UnicodeTextIsConvertedFirst) {
+    ASSERT_EQ(GWSystemInit(0), 0u);  // translation needs the runtime
     check({"(12.5)", -125000, 0}, GWSTREAMFMT_UNICODE);
+    GWSystemTerm();
 }
 
 TEST_F(CurrencyParse, NullsAndMissingSettings) {

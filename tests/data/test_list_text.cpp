@@ -301,7 +301,8 @@ TEST_F(ListText, ListsCompareElementByElement) {
         {"EmptyNumberLists", NL, number_list({}, {}), "", 0},
         {"NoEntriesEqualsOneEmptyEntry", TL, text_list({}), text_list({""}), 0},
         {"OneEmptyEntryEqualsNoEntries", TL, text_list({""}), text_list({}), 0},
-        {"CaseCounts", TL, text_list({"a"}), text_list({"A"}), 1},
+        // By the collation tables a small letter sorts before its capital.
+        {"CaseCounts", TL, text_list({"a"}), text_list({"A"}), -1},
         {"MoreEntriesIsGreater", TL, text_list({"a", "b"}), text_list({"a"}), 1},
         {"EntriesByText", TL, text_list({"ab", "z"}), text_list({"b"}), -1},
         {"TimeOnlyDatetimesAreEqual", DL, u16(1) + u16(0) + u32(100) + u32(0xFFFFFFFF),

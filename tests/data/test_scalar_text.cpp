@@ -12,6 +12,8 @@ using namespace numbertest;
 
 namespace {
 
+using streamtest::StreamOps;
+
 std::string int_text(GWINT v) {
     Stream s;
     EXPECT_EQ(GWStreamFromInt(s.get(), &v, GWSTREAMFMT_VMBCS), 0u);
@@ -44,10 +46,12 @@ TEST(IntText, StreamLimits) {
     ASSERT_EQ(GWStreamCreate(strict.get(), 5, 0, GWSTREAMFMT_VMBCS), 0u);
     EXPECT_EQ(GWStreamFromInt(strict.get(), &v, GWSTREAMFMT_VMBCS), 12801u);
     Stream wide;
+    ASSERT_EQ(GWSystemInit(0), 0u);  // UCS-2 text needs translation
     ASSERT_EQ(GWStreamCreate(wide.get(), 6, GWSTREAMF_TRUNCATE, GWSTREAMFMT_UNICODE), 0u);
     ASSERT_EQ(GWStreamFromInt(wide.get(), &v, GWSTREAMFMT_UNICODE), 0u);
     EXPECT_EQ(wide.bytes(), streamtest::ucs2("-21"));
     EXPECT_EQ(wide.s.maxLength, 6u);
+    GWSystemTerm();
 }
 
 TEST(ScalarWriters, ArgumentChecksInOrder) {
@@ -111,7 +115,8 @@ TEST(FloatText, Table) {
     for (const auto &c : cases) EXPECT_EQ(float_text(c.value), c.text) << c.value;
 }
 
-TEST(FloatText, IgnoresTheProcessLocaleAndConvertsFormats) {
+// Writing UCS-2 needs translation, so the runtime runs.
+TEST_F(StreamOps, FloatTextIgnoresTheProcessLocaleAndConvertsFormats) {
     std::setlocale(LC_ALL, "");
     EXPECT_EQ(float_text(3.25), "3.25");
     std::setlocale(LC_ALL, "C");
@@ -253,7 +258,7 @@ TEST(IntParse, OverflowSaturates) {
     for (const auto &c : cases) check_int(c);
 }
 
-TEST(IntParse, UnicodeAndNulls) {
+TEST_F(StreamOps, IntParseUnicodeAndNulls) {
     check_int({"12", 12, 0}, GWSTREAMFMT_UNICODE);
     check_int({"12", 12, 0}, GWSTREAMFMT_VMBCS);
     GWINT v = 5;

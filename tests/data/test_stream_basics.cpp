@@ -44,7 +44,11 @@ TEST(StreamBasics, SetHonoursMaximumLengthAndTruncation) {
 }
 
 TEST(StreamBasics, SetChecksFormatAndData) {
+    // Measuring a terminated text asks the character services.
     GWSTREAM s{};
+    EXPECT_EQ(GWStreamSet(&s, GWSTREAMFMT_VMBCS, "hello", 0xFFFFFFFFu), 0u);
+    EXPECT_EQ(s.length, 0u);  // not measured before the runtime starts
+    ASSERT_EQ(GWSystemInit(0), 0u);
     EXPECT_EQ(GWStreamSet(nullptr, GWSTREAMFMT_VMBCS, "a", 1), 12808u);
     EXPECT_EQ(GWStreamSet(&s, 0, "a", 1), 12300u);
     EXPECT_EQ(GWStreamSet(&s, GWSTREAMFMT_VMBCS, nullptr, 1), 12301u);
@@ -55,6 +59,7 @@ TEST(StreamBasics, SetChecksFormatAndData) {
     EXPECT_EQ(GWStreamSet(&s, GWSTREAMFMT_UNICODE, wide, 0xFFFFFFFFu), 0u);
     EXPECT_EQ(s.length, 4u);
     GWStreamFreeBuffer(&s);
+    GWSystemTerm();
 }
 
 TEST(StreamBasics, GrowingAndShrinkingKeepsZeroTerminator) {

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Comparison{"PrefixIsLess", U, ucs2("abc"), 0, U, ucs2("abcd"), 0, 0, -1},
         Comparison{"FirstDifferenceDecides", U, ucs2("abd"), 0, U, ucs2("abcd"), 0, 0, 1},
-        Comparison{"CaseCounts", U, ucs2("ABC"), 0, U, ucs2("abc"), 0, 0, -1},
+        // By the collation tables a small letter sorts before its capital.
+        Comparison{"CaseCounts", U, ucs2("ABC"), 0, U, ucs2("abc"), 0, 0, 1},
         Comparison{"NoCaseOnEitherSide", U, ucs2("ABC"), 0, U, ucs2("abc"), NC, 0, 0},
         Comparison{"TextEndsAtItsTerminator", U, ucs2("ab") + std::string(2, '\0') + ucs2("x"), 0,
                    U, ucs2("ab"), 0, 0, 0},
@@ -57,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters, not bytes: byte by byte 'abc' would follow the UCS-2 text.
         Comparison{"DifferentFormatsByCharacters", N, "abc", 0, U, ucs2("abd"), 0, 0, -1},
         Comparison{"VmbcsAgainstNative", GWSTREAMFMT_VMBCS, "abd", 0, N, "abc", 0, 0, 1},
-        Comparison{"CaseCountsAcrossFormats", N, "ABC", 0, U, ucs2("abc"), 0, 0, -1},
+        Comparison{"CaseCountsAcrossFormats", N, "ABC", 0, U, ucs2("abc"), 0, 0, 1},
         Comparison{"NoCaseOnTheFirstSide", N, "ABC", NC, U, ucs2("abc"), 0, 0, 0},
         Comparison{"NoCaseOnTheSecondSide", U, ucs2("abc"), 0, N, "ABCD", NC, 0, -1},
-        Comparison{"UntranslatableTextFails", N, "\xe9", 0, N, "b", 0, 12327, 0},
+        Comparison{"UntranslatableTextFails", 3, "\xe9", 0, N, "b", 0, 12305, 0},
         Comparison{"BlobsByCommonBytesThenLength", BLOB, "ab", 0, BLOB, "abc", 0, 0, -1},
         Comparison{"BytesAreUnsigned", BLOB, "\xff", 0, BLOB, "a", 0, 0, 1},
         Comparison{"BlobAgainstTextByBytes", GWSTREAMFMT_VMBCS, "b", 0, BLOB, "a", 0, 0, 1},

@@ -36,13 +36,13 @@ TEST(StreamConvertUninitialised, OperationsAnswerNotInitialised) {
 }
 
 // Which format words mean the same character set, by level and options:
-// equal resolved formats convert as a plain copy, different text formats
-// need the translation service, which has no tables for the accented
-// letter (12327).
+// equal resolved formats convert as a plain copy, different ones translate
+// (the accented letter tells: VMBCS 0xE9 is code page 850's U+00DA, 1252's
+// 0xDA; 0xE9 in 1252 is U+00E9, which ASCII lacks).
 struct Resolution {
     int level;
     uint32_t from, to, options;
-    GWSTATUS status;
+    bool translated;
 };
 
 void PrintTo(const Resolution &r, std::ostream *os) {
@@ -59,33 +59,27 @@ TEST_P(StreamResolution, ConvertsWhenTheResolvedFormatsAgree) {
     Stream source(c.from, text), d;
     char *buffer = nullptr;
     uint32_t length = 9;
-    EXPECT_EQ(GWStreamConvert(&d.s, &source.s, c.options, c.to, &buffer, &length), c.status);
-    if (c.status == 0) {
-        EXPECT_EQ(d.bytes(), text);
-        EXPECT_EQ(d.s.format, c.to);  // the format word as requested
-        EXPECT_EQ(buffer, d.s.buffer);
-        EXPECT_EQ(length, text.size());
-    } else {
-        EXPECT_EQ(buffer, nullptr);
-        EXPECT_EQ(length, 0u);
-    }
+    ASSERT_EQ(GWStreamConvert(&d.s, &source.s, c.options, c.to, &buffer, &length), 0u);
+    EXPECT_EQ(d.bytes() != text, c.translated) << d.bytes();
+    EXPECT_EQ(d.s.format, c.to);  // the format word as requested
+    EXPECT_EQ(buffer, d.s.buffer);
+    EXPECT_EQ(length, d.s.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, StreamResolution,
     ::testing::Values(
-        Resolution{2, GWSTREAMFMT_NATIVE, 31, 0, 0},  // native stands for ASCII today
-        Resolution{2, GWSTREAMFMT_VMBCS, kAnsi, 0, 12327},
-        Resolution{2, GWSTREAMFMT_VMBCS, GWSTREAMFMT_UNICODE, 0, 12327},
-        Resolution{1, kAnsi, GWSTREAMFMT_NATIVE, 0, 0},  // level 1: only VMBCS apart
-        Resolution{1, GWSTREAMFMT_VMBCS, GWSTREAMFMT_NATIVE, 0, 12327},
-        Resolution{1, kAnsi, GWSTREAMFMT_NATIVE, GWCONVF_FORCE, 12327},
-        Resolution{0, GWSTREAMFMT_VMBCS, kAnsi, 0, 0},  // level 0: all text native
-        Resolution{0, GWSTREAMFMT_VMBCS, kAnsi, GWCONVF_FORCE, 12327},
-        Resolution{0, GWSTREAMFMT_UNICODE, GWSTREAMFMT_NATIVE, 0, 12327}));  // UCS-2 stays
+        Resolution{2, GWSTREAMFMT_NATIVE, 31, 0, false},  // native is ASCII here
+        Resolution{2, GWSTREAMFMT_VMBCS, kAnsi, 0, true},
+        Resolution{2, GWSTREAMFMT_VMBCS, GWSTREAMFMT_UNICODE, 0, true},
+        Resolution{1, kAnsi, GWSTREAMFMT_NATIVE, 0, false},  // level 1: only VMBCS apart
+        Resolution{1, GWSTREAMFMT_VMBCS, GWSTREAMFMT_NATIVE, 0, true},
+        Resolution{1, kAnsi, GWSTREAMFMT_NATIVE, GWCONVF_FORCE, true},
+        Resolution{0, GWSTREAMFMT_VMBCS, kAnsi, 0, false},  // level 0: all text native
+        Resolution{0, GWSTREAMFMT_VMBCS, kAnsi, GWCONVF_FORCE, true},
+        Resolution{0, GWSTREAMFMT_UNICODE, GWSTREAMFMT_NATIVE, 0, true}));  // UCS-2 stays
 
-// Between ASCII, the native set, VMBCS and UCS-2, 7-bit text translates
-// without tables; other characters and other sets need them.
+// Text between character sets, through the character services.
 struct Translation {
     const char *name;
     uint32_t from;
@@ -99,7 +93,7 @@ void PrintTo(const Translation &t, std::ostream *os) { *os << t.name; }
 
 class StreamTranslation : public StreamOps, public ::testing::WithParamInterface<Translation> {};
 
-TEST_P(StreamTranslation, TranslatesSevenBitText) {
+TEST_P(StreamTranslation, Translates) {
     const Translation &c = GetParam();
     Stream source(c.from, c.text), d;
     EXPECT_EQ(GWStreamConvert(&d.s, &source.s, 0, c.to, nullptr, nullptr), c.status);
@@ -114,22 +108,28 @@ TEST_P(StreamTranslation, TranslatesSevenBitText) {
 
 const std::string kPrintable = "Tab\t end~\r\n";
 constexpr uint32_t N = GWSTREAMFMT_NATIVE, U = GWSTREAMFMT_UNICODE, V = GWSTREAMFMT_VMBCS;
+// IBMCP853: named, but the table file has no tables for it.
+constexpr uint32_t kNoTables = 3;
 
 INSTANTIATE_TEST_SUITE_P(
-    SevenBit, StreamTranslation,
+    Sets, StreamTranslation,
     ::testing::Values(
         Translation{"NativeToUnicode", N, kPrintable, U, 0, ucs2(kPrintable)},
         Translation{"UnicodeToVmbcs", U, ucs2(kPrintable), V, 0, kPrintable},
         Translation{"AsciiToVmbcs", 31, kPrintable, V, 0, kPrintable},
         Translation{"VmbcsToNative", V, kPrintable, N, 0, kPrintable},
-        // ASCII controls are ASCII; in VMBCS 0x01 is a group byte.
+        // ASCII controls are ASCII; in VMBCS 0x01 is a group byte, so the
+        // control is written as a UCS-2 character (0x14, big-endian unit).
         Translation{"AsciiControlToUnicode", N, "\x01", U, 0, std::string("\x01\0", 2)},
-        Translation{"AsciiControlToVmbcs", N, "\x01", V, 12327, ""},
-        Translation{"VmbcsGroupByte", V, "a\x01" "b", U, 12327, ""},
-        Translation{"AccentedToUnicode", N, "caf\xe9", U, 12327, ""},
-        Translation{"AccentedFromUnicode", U, ucs2("caf\xe9"), N, 12327, ""},
-        Translation{"OddUnicodeLength", U, std::string("a\0\x01", 3), N, 12305, ""},
-        Translation{"Utf8NeedsTables", N, "abc", 171, 12327, ""}),
+        Translation{"AsciiControlToVmbcs", N, "\x01", V, 0, std::string("\x14\0\x01", 3)},
+        Translation{"VmbcsGroupByte", V, "a\x01" "b", U, 0, ucs2("ab")},
+        Translation{"AccentedToUnicode", kAnsi, "caf\xe9", U, 0, ucs2("caf\xe9")},
+        Translation{"AccentedFromUnicode", U, ucs2("caf\xe9"), kAnsi, 0, "caf\xe9"},
+        // What the target lacks becomes the substitution character.
+        Translation{"AccentedIntoAscii", U, ucs2("caf\xe9"), N, 0, "caf?"},
+        Translation{"OddUnicodeLength", U, std::string("a\0\x01", 3), N, 0, "a"},
+        Translation{"Utf8", N, "abc", 171, 0, "abc"},
+        Translation{"SetWithoutTables", N, "abc", kNoTables, 12305, ""}),
     [](const ::testing::TestParamInfo<Translation> &info) { return std::string(info.param.name); });
 
 // A limited destination takes whole code units, cut under GWSTREAMF_TRUNCATE.
@@ -206,7 +206,7 @@ TEST_F(StreamOps, ConvertFailureWithoutKeepDestZeroFillsTheDestination) {
     Stream source(GWSTREAMFMT_VMBCS, "ab\xe9");
     Stream d;
     ASSERT_EQ(GWStreamCreate(&d.s, 30, GWSTREAMF_TRUNCATE, GWSTREAMFMT_VMBCS), 0u);
-    EXPECT_EQ(GWStreamConvert(&d.s, &source.s, 0, GWSTREAMFMT_UNICODE, nullptr, nullptr), 12327u);
+    EXPECT_EQ(GWStreamConvert(&d.s, &source.s, 0, kNoTables, nullptr, nullptr), 12305u);
     EXPECT_TRUE(zero_filled(d.s));
 }
 
@@ -242,7 +242,7 @@ TEST_F(StreamOps, ConvertBetweenBinaryFormats) {
         {GWSTREAMFMT_NUMBERLIST, GWSTREAMFMT_VMBCS, 12295},
         {GWSTREAMFMT_COMPOSITE, GWSTREAMFMT_NATIVE, 12293},
         {GWSTREAMFMT_VMBCS, GWSTREAMFMT_TEXTLIST, 0},
-        {GWSTREAMFMT_UNICODE, GWSTREAMFMT_TEXTLIST, 12327},  // through VMBCS first
+        {kNoTables, GWSTREAMFMT_TEXTLIST, 12305},  // through VMBCS first
         {GWSTREAMFMT_VMBCS, GWSTREAMFMT_COMPOSITE, 12293},
         {GWSTREAMFMT_TEXTLIST, GWSTREAMFMT_COMPOSITE, 12293},
     };
@@ -290,7 +290,7 @@ TEST_F(StreamOps, SetFormatFailureLeavesTheStreamUnchanged) {
     ASSERT_EQ(GWStreamCreate(&s.s, 0, GWSTREAMF_TRUNCATE, GWSTREAMFMT_VMBCS), 0u);
     ASSERT_EQ(GWStreamSet(&s.s, GWSTREAMFMT_VMBCS, "vmbc\xe9", 5), 0u);
     const GWSTREAM before = s.s;
-    EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_UNICODE), 12327u);
+    EXPECT_EQ(GWStreamSetFormat(&s.s, kNoTables), 12305u);
     EXPECT_EQ(std::memcmp(&before, &s.s, sizeof before), 0);
     EXPECT_EQ(s.bytes(), "vmbc\xe9");
     EXPECT_EQ(GWStreamSetFormat(&s.s, GWSTREAMFMT_NUMBERLIST), 12295u);

@@ -70,9 +70,10 @@ TEST_F(StreamOps, AppendConvertsTheSecondToTheFirstsFormat) {
 }
 
 TEST_F(StreamOps, AppendWhoseConversionFailsLeavesTheDestination) {
-    Stream a(GWSTREAMFMT_VMBCS, "abc"), b(GWSTREAMFMT_UNICODE, ucs2("d\xe9" "f"));
+    // IBMCP853 is named, but the table file has no tables for it.
+    Stream a(3, "abc"), b(GWSTREAMFMT_UNICODE, ucs2("d\xe9" "f"));
     Stream d(GWSTREAMFMT_NATIVE, "keep me");
-    EXPECT_EQ(GWStreamAppend(&d.s, &a.s, &b.s), 12327u);
+    EXPECT_EQ(GWStreamAppend(&d.s, &a.s, &b.s), 12305u);
     EXPECT_EQ(d.bytes(), "keep me");
     EXPECT_EQ(d.s.format, GWSTREAMFMT_NATIVE);
 }

@@ -57,14 +57,20 @@ TEST_F(StreamOps, CaseConvertsNativeText) {
     EXPECT_TRUE(terminated(d.s));
     EXPECT_EQ(native.bytes(), "MiXed 1");
 
-    // Text that cannot be translated: 12327, no outputs, the stream as it was.
-    Stream accented(GWSTREAMFMT_NATIVE, "caf\xe9");
-    const GWSTREAM before = accented.s;
-    EXPECT_EQ(GWStreamCase(&accented.s, &accented.s, GWCASE_UPPER, &buffer, &length), 12327u);
+    // Letters beyond ASCII change too.
+    Stream accented(82, "caf\xe9");
+    ASSERT_EQ(GWStreamCase(&accented.s, &accented.s, GWCASE_UPPER, &buffer, &length), 0u);
+    EXPECT_EQ(accented.bytes(), "CAF\xc9");
+
+    // Text in a set without tables: 12305, no outputs, the stream as it was.
+    Stream untranslatable(3, "caf\xe9");
+    const GWSTREAM before = untranslatable.s;
+    EXPECT_EQ(GWStreamCase(&untranslatable.s, &untranslatable.s, GWCASE_UPPER, &buffer, &length),
+              12305u);
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(std::memcmp(&before, &accented.s, sizeof before), 0);
-    EXPECT_EQ(accented.bytes(), "caf\xe9");
+    EXPECT_EQ(std::memcmp(&before, &untranslatable.s, sizeof before), 0);
+    EXPECT_EQ(untranslatable.bytes(), "caf\xe9");
 }
 
 // The UCS-2 form takes twice the bytes: it is not held to the stream's
@@ -174,8 +180,8 @@ TEST_F(StreamOps, SubstituteEdges) {
     EXPECT_EQ(small.s.length, 0u);
     EXPECT_EQ(small.s.maxLength, 3u);
     EXPECT_EQ(small.s.flags & gw::kStreamPublicMask, GWSTREAMF_NOCASE);
-    Stream native(GWSTREAMFMT_NATIVE, "t\xe9xt"), nativeFrom(GWSTREAMFMT_NATIVE, "t");
-    EXPECT_EQ(GWStreamSubstitute(&d.s, &native.s, &nativeFrom.s, nullptr), 12327u);
+    Stream native(3, "t\xe9xt"), nativeFrom(3, "t");
+    EXPECT_EQ(GWStreamSubstitute(&d.s, &native.s, &nativeFrom.s, nullptr), 12305u);
     EXPECT_EQ(d.s.length, 0u);
     EXPECT_EQ(native.bytes(), "t\xe9xt");
 }
