@@ -22,9 +22,9 @@ cmake --build build-asan -j"$jobs"
 # status slot and the session and system life cycle.  Killing a thread inside
 # a named-object call is left out: the sanitizer does not follow a
 # cancellation that unwinds through its own interceptors.
-threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System)\.'
+threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System|FieldlistThreads)\.'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_TSAN=ON -DGW_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target test_plat test_core
+cmake --build build-tsan -j"$jobs" --target test_plat test_core test_data
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tests/tsan.supp" \
     ctest --output-on-failure -j"$jobs" -R "$threaded" -E '^NamedCancel\.')
 

@@ -1,6 +1,5 @@
 // A new slot with a field built after another field's definition.
 #include "common/codes.h"
-#include "data/field_registry.h"
 #include "data/fieldlist_slots.h"
 #include "data/fieldlist_store.h"
 #include "data/stream.h"
@@ -28,25 +27,23 @@ GWSTATUS copy_properties(GWFIELD from, GWFIELD to) {
     }
 }
 
-// The format words.  The new field's values are all null already.
+// The format words, set through the field's own setters (which make every
+// value null and re-create numerics and value streams to suit).
 GWSTATUS copy_format(GWFIELD from, GWFIELD to, GWINT type) {
-    Field *source = field_find(from), *target = field_find(to);
-    if (!source || !target) return GWE_INVALID_FIELD;
-    for (int w = 0; w < 4; ++w) target->format[w] = source->format[w];
     GWSTATUS rc = GW_OK;
-    for (uint32_t i = 1; rc == GW_OK && i <= target->count; ++i) {
-        if (type == GWTYPE_NUMERIC) {
-            rc = GWNumericCreate(static_cast<GWNUMERIC *>(value_at(target, i)),
-                                 static_cast<GWINT>(source->format[kFormatPrecision]),
-                                 static_cast<GWINT>(source->format[kFormatScale]));
-        } else if (type_is_stream(type)) {
-            uint32_t flags = source->format[kStreamFlagsWord];
-            if (target->flags & GWFIELDF_TRUNCATE) flags |= GWSTREAMF_TRUNCATE;
-            GWSTREAM *value = stream_at(target, i);
-            GWStreamFreeBuffer(value);
-            rc = GWStreamCreate(value, source->format[kStreamMaxWord], flags,
-                                source->format[kStreamFormatWord]);
-        }
+    if (type >= GWTYPE_INT && type <= GWTYPE_NUMERIC) {
+        uint32_t flags, length;
+        GWINT precision, scale;
+        rc = GWFieldGetFormatNumber(from, &flags, &length, &precision, &scale);
+        if (rc == GW_OK) rc = GWFieldSetFormatNumber(to, flags, length, precision, scale);
+    } else if (type == GWTYPE_DATETIME) {
+        uint32_t first, second;
+        rc = GWFieldGetFormatDatetime(from, &first, &second);
+        if (rc == GW_OK) rc = GWFieldSetFormatDatetime(to, first, second);
+    } else if (type == GWTYPE_TEXT || type == GWTYPE_BINARY) {
+        uint32_t flags, maxLength, format;
+        rc = GWFieldGetFormatStream(from, &flags, &maxLength, &format);
+        if (rc == GW_OK) rc = GWFieldSetFormatStream(to, flags, maxLength, format);
     }
     return rc;
 }

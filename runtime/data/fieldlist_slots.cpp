@@ -7,7 +7,6 @@
 
 #include "common/codes.h"
 #include "data/data_report.h"
-#include "data/field_registry.h"
 #include "data/field_store.h"
 #include "data/fieldlist_names.h"
 
@@ -39,9 +38,12 @@ GWSTATUS field_create(const FieldList &list, GWINT type, GWFIELD *field) {
     if (list.defaultFlags) rc = GWFieldSetFlags(f, list.defaultFlags);
     if (rc == GW_OK && (type == GWTYPE_TEXT || type == GWTYPE_BINARY) &&
         (list.defaultFlags & GWFIELDF_TRUNCATE)) {
-        Field *record = field_find(f);
-        for (uint32_t i = 1; rc == GW_OK && record && i <= record->count; ++i)
-            rc = GWStreamCreate(stream_at(record, i), 0, GWSTREAMF_TRUNCATE, 0);
+        for (GWINT i = 1; rc == GW_OK && i <= list.recordCount; ++i) {
+            void *value = nullptr;
+            uint32_t *null = nullptr;
+            rc = GWFieldGetBuffer(f, static_cast<uint32_t>(i), &value, &null);
+            if (rc == GW_OK) rc = GWStreamCreate(static_cast<GWSTREAM *>(value), 0, GWSTREAMF_TRUNCATE, 0);
+        }
     }
     if (rc != GW_OK) {
         GWFieldFree(f);

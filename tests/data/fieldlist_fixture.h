@@ -95,18 +95,6 @@ inline long refs(GWFIELD field) {
     return f ? static_cast<long>(f->refs) : -1;
 }
 
-// An integer value written and read in place.
-inline void set_int(GWFIELD field, uint32_t index, GWINT value) {
-    gw::Field *f = gw::field_find(field);
-    ASSERT_NE(f, nullptr);
-    *static_cast<GWINT *>(gw::value_at(f, index)) = value;
-    f->nulls[index - 1] = 0;
-}
-inline GWINT get_int(GWFIELD field, uint32_t index) {
-    const gw::Field *f = gw::field_find(field);
-    return f ? *static_cast<const GWINT *>(gw::value_at(f, index)) : -1;
-}
-
 class FieldlistTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(GWSystemInit(0), 0u); }

@@ -104,11 +104,11 @@ TEST_F(FieldlistSlots, NewFieldsTakeTheDefaultFlags) {
     EXPECT_EQ(GWFieldGetFlags(text), GWFIELDF_TRUNCATE | GWFIELDF_KEY);
     EXPECT_EQ(GWFieldGetFlags(number), GWFIELDF_TRUNCATE | GWFIELDF_KEY);
     // Value streams of a truncating text field truncate, without a maximum.
-    const gw::Field *f = gw::field_find(text);
-    ASSERT_NE(f, nullptr);
     for (uint32_t i = 1; i <= 3; ++i) {
-        EXPECT_EQ(gw::stream_at(f, i)->flags & GWSTREAMF_TRUNCATE, GWSTREAMF_TRUNCATE);
-        EXPECT_EQ(gw::stream_at(f, i)->maxLength, 0u);
+        void *value = nullptr;
+        ASSERT_EQ(GWFieldGetBuffer(text, i, &value, nullptr), 0u);
+        EXPECT_EQ(static_cast<GWSTREAM *>(value)->flags & GWSTREAMF_TRUNCATE, GWSTREAMF_TRUNCATE);
+        EXPECT_EQ(static_cast<GWSTREAM *>(value)->maxLength, 0u);
     }
     List bad(1, 0x3000);
     EXPECT_EQ(GWFieldlistAppend(bad, Name("X").get(), GWTYPE_INT, nullptr), 12304u);
@@ -147,13 +147,16 @@ TEST_F(FieldlistSlots, IncludeSharesTheFieldByReference) {
     List a(2), b(2);
     GWFIELD own = 0;
     ASSERT_EQ(GWFieldAlloc(&own, GWTYPE_INT, 2), 0u);
-    set_int(own, 1, 7);
+    const GWINT seven = 7;
+    ASSERT_EQ(GWFieldSetInt(own, 1, &seven), 0u);
     EXPECT_EQ(GWFieldlistIncludeField(a, 1, own, Name("X").get()), 0u);
     EXPECT_EQ(GWFieldlistIncludeField(b, 1, own, Name("Y").get()), 0u);
     EXPECT_EQ(refs(own), 2);
     GWFieldFree(own);  // held: nothing happens
     EXPECT_EQ(refs(own), 2);
-    EXPECT_EQ(get_int(own, 1), 7);  // the values stay untouched
+    GWINT got = 0;
+    EXPECT_EQ(GWFieldGetInt(own, 1, &got, nullptr), 0u);
+    EXPECT_EQ(got, 7);  // the values stay untouched
     EXPECT_EQ(GWFieldlistFree(a), 0u);
     a.h = 0;
     EXPECT_EQ(refs(own), 1);
@@ -222,6 +225,11 @@ TEST_F(FieldlistSlots, SequenceMovesOnDefinitionChangesOnly) {
     const uint32_t first = GWFieldlistGetSequence(l);
     EXPECT_NE(first, 0u);
     EXPECT_EQ(GWFieldlistGetSequence(l), first);
+    // Values and formats do not count as changes.
+    const GWINT three = 3;
+    ASSERT_EQ(GWFieldSetInt(f, 1, &three), 0u);
+    ASSERT_EQ(GWFieldSetFormatNumber(f, 0, 4, 0, 0), 0u);
+    EXPECT_EQ(GWFieldlistGetSequence(l), first);
     // Flags, codes and properties of a member do.
     uint32_t last = first;
     auto moved = [&] {
@@ -263,9 +271,7 @@ TEST_F(FieldlistSlots, CopyFieldTakesTheDefinitionNotTheValues) {
     ASSERT_EQ(GWFieldAlloc(&value, GWTYPE_INT, 1), 0u);
     ASSERT_EQ(GWFieldSetProperty(source, Name("Label").get(), value), 0u);
     GWFieldFree(value);
-    gw::Field *s = gw::field_find(source);
-    s->format[gw::kFormatPrecision] = 9;
-    s->format[gw::kFormatScale] = 2;
+    ASSERT_EQ(GWFieldSetFormatNumber(source, 1, 12, 9, 2), 0u);
 
     GWFIELD made = 0;
     EXPECT_EQ(GWFieldlistCopyField(l, 1, 424242, Name("C").get(), &made), 12809u);
@@ -279,13 +285,34 @@ TEST_F(FieldlistSlots, CopyFieldTakesTheDefinitionNotTheValues) {
     int type = 0;
     EXPECT_EQ(GWFieldLookupProperty(made, Name("Label").get(), &type), 1);
     EXPECT_EQ(type, GWTYPE_INT);
-    const gw::Field *m = gw::field_find(made);
-    EXPECT_EQ(m->format[gw::kFormatPrecision], 9u);
-    EXPECT_EQ(m->format[gw::kFormatScale], 2u);
+    uint32_t flags = 0, length = 0;
+    GWINT precision = 0, scale = 0;
+    EXPECT_EQ(GWFieldGetFormatNumber(made, &flags, &length, &precision, &scale), 0u);
+    EXPECT_EQ(flags, 1u);
+    EXPECT_EQ(length, 12u);
+    EXPECT_EQ(precision, 9);
+    EXPECT_EQ(scale, 2);
     for (uint32_t i = 1; i <= 2; ++i) {
-        EXPECT_EQ(m->nulls[i - 1], 1u);
-        EXPECT_EQ(static_cast<const GWNUMERIC *>(gw::value_at(m, i))->precision, 9);
+        EXPECT_EQ(GWFieldIsNull(made, i), 1);
+        void *value = nullptr;
+        ASSERT_EQ(GWFieldGetBuffer(made, i, &value, nullptr), 0u);
+        EXPECT_EQ(static_cast<const GWNUMERIC *>(value)->precision, 9);
     }
-    EXPECT_EQ(listing(l).names, (std::vector<std::string>{"C", "A"}));
+    // A text source gives its stream format; a truncating one truncating streams.
+    GWFIELD text = 0;
+    ASSERT_EQ(GWFieldAlloc(&text, GWTYPE_TEXT, 1), 0u);
+    ASSERT_EQ(GWFieldSetFlags(text, GWFIELDF_TRUNCATE), 0u);
+    ASSERT_EQ(GWFieldSetFormatStream(text, 0, 8, GWSTREAMFMT_UNICODE), 0u);
+    ASSERT_EQ(GWFieldlistCopyField(l, 3, text, Name("T").get(), &made), 0u);
+    for (uint32_t i = 1; i <= 2; ++i) {
+        void *value = nullptr;
+        ASSERT_EQ(GWFieldGetBuffer(made, i, &value, nullptr), 0u);
+        const GWSTREAM *v = static_cast<const GWSTREAM *>(value);
+        EXPECT_EQ(v->maxLength, 8u);
+        EXPECT_EQ(v->format, GWSTREAMFMT_UNICODE);
+        EXPECT_EQ(v->flags & GWSTREAMF_TRUNCATE, GWSTREAMF_TRUNCATE);
+    }
+    GWFieldFree(text);
+    EXPECT_EQ(listing(l).names, (std::vector<std::string>{"C", "A", "T"}));
     GWFieldFree(source);
 }
