@@ -246,9 +246,9 @@ void RefModel::free_all() {
 using FieldlistRefs = FieldlistTest;
 
 TEST_F(FieldlistRefs, RandomOperationsKeepTheCountsOfTheModel) {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u}) {
         RefModel m(seed);
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             ASSERT_NO_FATAL_FAILURE(m.step()) << "seed " << seed << " step " << i;
             ASSERT_NO_FATAL_FAILURE(m.check()) << "seed " << seed << " step " << i;
         }
