@@ -590,7 +590,8 @@ GWAPI GWSTATUS GWFieldSetFormatStream(GWFIELD field, uint32_t flags, uint32_t ma
  * writing in place (a text or binary value is a GWSTREAM record). */
 GWAPI GWSTATUS GWFieldGetBuffer(GWFIELD field, uint32_t index, void **value,
                                 uint32_t **nullIndicator);
-/* Truth value; 1 also for an unknown field or a bad index. */
+/* Truth value; 1 also for an unknown field or a bad index (0 before
+ * start-up, like every value answered then). */
 GWAPI int GWFieldIsNull(GWFIELD field, uint32_t index);
 /* Stores the indicator word as given: non-zero is null. */
 GWAPI GWSTATUS GWFieldSetNull(GWFIELD field, uint32_t index, uint32_t indicator);

@@ -32,6 +32,21 @@ struct Store {
 Store g_store;
 std::atomic<FieldChangedHook> g_hook{nullptr};
 
+// Moves on whenever a field leaves the store.  A thread remembers the last
+// field it looked up together with the generation it saw; while nothing
+// has left the store since, that field is still linked and is answered
+// without taking the lock.  (A field that another thread is freeing at
+// the same moment is being used by two threads, which is the caller's
+// fault either way.)
+std::atomic<uint64_t> g_generation{1};
+
+struct LastLookup {
+    GWFIELD handle = 0;
+    Field *field = nullptr;
+    uint64_t generation = 0;
+};
+thread_local LastLookup t_last;
+
 inline uint32_t chain_of(GWFIELD h) { return static_cast<uint32_t>(h) & (kChains - 1); }
 
 // Shared and exclusive holds of the store lock, skipped single-threaded.
@@ -73,6 +88,7 @@ Field *find_locked(GWFIELD h) {
 
 // Takes the record out of its chain; the caller holds the lock.
 void unlink_locked(Field *f) {
+    g_generation.fetch_add(1, std::memory_order_release);
     for (Field **at = &g_store.chains[chain_of(f->handle)]; *at; at = &(*at)->next)
         if (*at == f) {
             *at = f->next;
@@ -96,8 +112,18 @@ GWSTATUS grow_holders(Field *f) {
 
 Field *field_find(GWFIELD handle) {
     if (handle <= 0) return nullptr;
-    ReadHold hold;
-    return find_locked(handle);
+    LastLookup &last = t_last;
+    if (last.handle == handle && last.generation == g_generation.load(std::memory_order_acquire))
+        return last.field;
+    Field *f;
+    uint64_t generation;
+    {
+        ReadHold hold;
+        f = find_locked(handle);
+        generation = g_generation.load(std::memory_order_relaxed);  // steady under the lock
+    }
+    if (f) last = LastLookup{handle, f, generation};
+    return f;
 }
 
 GWSTATUS field_get(GWFIELD handle, Field **out) {
@@ -180,6 +206,7 @@ void field_store_stop() {
     if (!g_store.started) return;
     {
         WriteHold hold;
+        g_generation.fetch_add(1, std::memory_order_release);
         for (Field *&head : g_store.chains) {
             while (Field *f = head) {
                 head = f->next;

@@ -149,7 +149,9 @@ GWAPI GWSTATUS GWFieldGetBuffer(GWFIELD field, uint32_t index, void **value,
 
 GWAPI int GWFieldIsNull(GWFIELD field, uint32_t index) {
     Field *f;
-    if (field_get_value(field, index, &f) != GW_OK) return 1;
+    const GWSTATUS rc = field_get_value(field, index, &f);
+    if (rc == GWE_NOT_INITIALISED) return 0;  // like every answer before start-up
+    if (rc != GW_OK) return 1;
     return f->nulls[index - 1] != 0 ? 1 : 0;
 }
 

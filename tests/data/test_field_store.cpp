@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <set>
+#include <thread>
 
 #include "data/field_record.h"
 #include "data/field_registry.h"
@@ -23,6 +24,15 @@ TEST(FieldStoreLifecycle, NeedsTheInitialisedRuntime) {
     EXPECT_EQ(GWFieldSetFlags(1, 0), 1546u);
     EXPECT_EQ(GWFieldGetType(1), 0);
     EXPECT_EQ(GWFieldGetValueCount(1), 0u);
+    EXPECT_EQ(GWFieldIsNull(1, 1), 0);
+    EXPECT_EQ(GWFieldLookupVirtualCode(1, 0), 0);
+    GWINT v = 3;
+    EXPECT_EQ(GWFieldGetInt(1, 1, &v, nullptr), 1546u);
+    EXPECT_EQ(v, 0);
+    GWINT result = 3;
+    EXPECT_EQ(GWFieldCompare(1, 1, 2, 1, 1, 0, &result), 1546u);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(GWFieldConvert(1, 1, 2, 1, 1), 1546u);
 }
 
 TEST(FieldStoreLifecycle, TerminationFreesHeldFieldsAndRestartsTheCounter) {
@@ -140,6 +150,27 @@ TEST_F(FieldStore, HandlesStartAtOneAndWrapPastLiveOnes) {
     std::set<GWFIELD> live = {b.h, c.h, d.h, e.h, g.h};
     EXPECT_EQ(live.size(), 5u);
     for (GWFIELD h : live) EXPECT_EQ(GWFieldGetType(h), GWTYPE_INT);
+}
+
+TEST_F(FieldStore, LookupsNeverAnswerAFieldThatLeftTheStore) {
+    GWFIELD a = 0;
+    ASSERT_EQ(GWFieldAlloc(&a, GWTYPE_INT, 1), 0u);
+    EXPECT_EQ(GWFieldGetType(a), GWTYPE_INT);  // this thread has just looked it up
+    // Another thread looks it up, then this one frees it.
+    int seen = -1;
+    std::thread([&] { seen = GWFieldGetType(a); }).join();
+    EXPECT_EQ(seen, GWTYPE_INT);
+    ASSERT_EQ(GWFieldFree(a), 0u);
+    EXPECT_EQ(GWFieldGetType(a), 0);
+    // The handle comes round again for a new field: the new one is found.
+    gw::field_store_set_next_handle(uint32_t(a));
+    GWFIELD b = 0;
+    ASSERT_EQ(GWFieldAlloc(&b, GWTYPE_TEXT, 2), 0u);
+    ASSERT_EQ(b, a);
+    EXPECT_EQ(GWFieldGetType(b), GWTYPE_TEXT);
+    EXPECT_EQ(GWFieldGetValueCount(b), 2u);
+    GWFieldFree(b);
+    EXPECT_EQ(GWFieldGetValueCount(b), 0u);
 }
 
 TEST_F(FieldStore, FreeIgnoresUnknownAndHeldFields) {
