@@ -675,6 +675,113 @@ GWAPI GWSTATUS GWFieldConvert(GWFIELD destination, uint32_t destinationIndex, GW
                               uint32_t sourceIndex, uint32_t count);
 
 /* ======================================================================
+ * Fieldlists
+ *
+ * A fieldlist is an ordered set of named slots sharing one record count:
+ * the description of a table or result set and its record buffer.  Each
+ * slot holds a field (none in a name-only list, record count 0) and its
+ * name in every text format asked for so far.  Fields are shared by
+ * reference: a field lives until the last list holding it lets go, and a
+ * field included in a list belongs to the lists from then on.  Names
+ * compare without regard to letter case; a lookup also needs the same byte
+ * length.  Name pointers handed out by GWFieldlistList and
+ * GWFieldlistGetField point into the list and stay valid until the list
+ * changes.
+ * ==================================================================== */
+
+/* Merge flags. */
+#define GWMERGEF_BYNAME    0x1u   /* data fields placed by name, not position      */
+#define GWMERGEF_FEWERDATA 0x2u   /* fewer data fields than slots: slots stay empty */
+#define GWMERGEF_MOREDATA  0x4u   /* more data fields than slots: extras left out  */
+#define GWMERGEF_SELECTION 0x3F0u /* field flags 0x10-0x200: fields carrying all
+                                     of the given ones are left out              */
+#define GWMERGEF_FLAG400   0x400u /* alone: only key fields (0x400) are taken;
+                                     with selection bits: key fields are taken
+                                     even when they carry all of those          */
+
+/* recordCount 0 makes a name-only list; defaultFlags go to the fields the
+ * list creates. */
+GWAPI GWSTATUS GWFieldlistAlloc(GWFIELDLIST *fieldlist, GWINT recordCount,
+                                uint32_t defaultFlags);
+GWAPI GWSTATUS GWFieldlistFree(GWFIELDLIST fieldlist);
+/* Count of slots holding a field (all slots of a name-only list); 0 for an
+ * unknown list. */
+GWAPI GWINT GWFieldlistGetCount(GWFIELDLIST fieldlist);
+/* The record count; 0 for a name-only or unknown list, 1546 before
+ * initialisation. */
+GWAPI GWINT GWFieldlistGetRecordCount(GWFIELDLIST fieldlist);
+/* A number that grows whenever the list or the definition of one of its
+ * fields (flags, virtual codes, properties) changed since the last call;
+ * 0 for an unknown list, 1546 before initialisation. */
+GWAPI uint32_t GWFieldlistGetSequence(GWFIELDLIST fieldlist);
+
+/* Slots.  The new field (0 for a name-only list) goes to *field when given. */
+GWAPI GWSTATUS GWFieldlistAppend(GWFIELDLIST fieldlist, const GWSTREAM *name, GWINT type,
+                                 GWFIELD *field);
+/* index up to the slot count + 1 (which appends). */
+GWAPI GWSTATUS GWFieldlistInsert(GWFIELDLIST fieldlist, uint32_t index, const GWSTREAM *name,
+                                 GWINT type, GWFIELD *field);
+GWAPI GWSTATUS GWFieldlistReplace(GWFIELDLIST fieldlist, uint32_t index, const GWSTREAM *name,
+                                  GWINT type, GWFIELD *field);
+GWAPI GWSTATUS GWFieldlistRemove(GWFIELDLIST fieldlist, uint32_t index);
+/* Places an existing field by reference; its value count must equal the
+ * record count (12548); an unknown field answers 12809. */
+GWAPI GWSTATUS GWFieldlistIncludeField(GWFIELDLIST fieldlist, uint32_t index, GWFIELD field,
+                                       const GWSTREAM *name);
+/* Inserts a new field with the source's type, flags, virtual codes,
+ * properties and format, all values null. */
+GWAPI GWSTATUS GWFieldlistCopyField(GWFIELDLIST fieldlist, uint32_t index, GWFIELD source,
+                                    const GWSTREAM *name, GWFIELD *field);
+
+/* Names.  A format picks the name column of that text format, created from
+ * the existing names when the list has none yet; 0 answers 12300. */
+/* Renames the slot in every column, or (on failure) in none. */
+GWAPI GWSTATUS GWFieldlistSetName(GWFIELDLIST fieldlist, uint32_t index, const GWSTREAM *name);
+/* Sum of the byte lengths of the names in that format; 0 on any failure. */
+GWAPI uint32_t GWFieldlistGetNameLength(GWFIELDLIST fieldlist, uint32_t format);
+GWAPI GWSTATUS GWFieldlistListSetup(GWFIELDLIST fieldlist, uint32_t format);
+/* listType 1 starts, 2 continues; slots without a field are skipped; each
+ * out argument is optional.  Past the last slot everything is 0 and 12290. */
+GWAPI GWSTATUS GWFieldlistList(GWFIELDLIST fieldlist, int listType, GWFIELD *field,
+                               GWINT *index, GWINT *type, uint32_t *flags,
+                               const GWSTREAM **name);
+/* index counts the slots holding a field, 1 to GWFieldlistGetCount. */
+GWAPI GWSTATUS GWFieldlistGetField(GWFIELDLIST fieldlist, uint32_t index, uint32_t format,
+                                   GWFIELD *field, const GWSTREAM **name);
+GWAPI GWSTATUS GWFieldlistGetName(GWFIELDLIST fieldlist, uint32_t index, uint32_t format,
+                                  GWSTREAM *name);
+/* The first slot holding a field (any slot of a name-only list) whose name
+ * has the same byte length and compares equal; not found: 12809. */
+GWAPI GWSTATUS GWFieldlistLookup(GWFIELDLIST fieldlist, const GWSTREAM *name, GWFIELD *field,
+                                 GWINT *index);
+
+/* Copies: CopyRef shares the fields, Copy gives the new list copies. */
+GWAPI GWSTATUS GWFieldlistCopyRef(GWFIELDLIST *copy, GWFIELDLIST fieldlist);
+GWAPI GWSTATUS GWFieldlistCopy(GWFIELDLIST *copy, GWFIELDLIST fieldlist);
+
+/* Merge: a new list with the slots and names of `names` holding the fields
+ * of `data` (by reference), placed by position or by name (GWMERGEF_*).
+ * With a virtual code, data fields carrying it (or a code 0xHHHH0000 of its
+ * family) go to *virtualList instead, at their own positions.  A failure
+ * frees everything built and leaves the outputs 0. */
+GWAPI GWSTATUS GWFieldlistMerge(GWFIELDLIST *merged, GWFIELDLIST names, GWFIELDLIST data,
+                                uint32_t flags);
+GWAPI GWSTATUS GWFieldlistMergeVirtual(GWFIELDLIST *merged, GWFIELDLIST names,
+                                       GWFIELDLIST data, uint32_t flags, GWINT virtualCode,
+                                       GWFIELDLIST *virtualList);
+/* Map: a new list of the source's fields (by reference) found by the
+ * source names, under the target names.  Names come as text lists or as
+ * text such as "A, B, C". */
+GWAPI GWSTATUS GWFieldlistMap(GWFIELDLIST *mapped, GWFIELDLIST source, const GWSTREAM *names);
+GWAPI GWSTATUS GWFieldlistMapName(GWFIELDLIST *mapped, GWFIELDLIST source,
+                                  const GWSTREAM *sourceNames, const GWSTREAM *targetNames);
+
+/* Kept for connectors written against older runtimes: do nothing, answer 0. */
+GWAPI GWSTATUS GWFieldlistGetDefinition(GWFIELDLIST fieldlist, GWSTREAM *definition);
+GWAPI GWSTATUS GWFieldlistSetDefinition(GWFIELDLIST fieldlist, const GWSTREAM *definition);
+GWAPI GWSTATUS GWFieldlistGetStream(GWFIELDLIST fieldlist, GWSTREAM *stream);
+
+/* ======================================================================
  * Platform layer: memory
  * ==================================================================== */
 

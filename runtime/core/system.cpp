@@ -5,14 +5,27 @@
 
 #include "common/codes.h"
 #include "core/global.h"
+#include "core/status.h"
+#include "data/data_report.h"
 #include "data/data_state.h"
 #include "data/datetime_settings.h"
 #include "data/field_store.h"
+#include "data/fieldlist_store.h"
 #include "data/translate.h"
 
 using namespace gw;
 
 namespace {
+
+// The data layer raises its messages with arguments through this.
+void record_data_report(GWSTATUS code, GWINT arg1, GWINT arg2, const GWSTREAM *text1) {
+    Report report;
+    report.code = code;
+    report.args[0] = arg1;
+    report.args[1] = arg2;
+    report.texts[0] = text1;
+    record_detailed(report);
+}
 
 void destroy_state(GlobalState *s) {
     lock_destroy(s->mainLock);
@@ -54,9 +67,10 @@ GWAPI GWSTATUS GWSystemInit(uint32_t flags) {
         destroy_state(s);
         return rc;
     }
-    // The fieldlist store starts here, after the field store.
+    fieldlist_store_start(s->singleThreaded);
     datetime_settings_start();
     data_layer_start(s->singleThreaded);
+    data_set_report_hook(record_data_report);
     g_state.store(s, std::memory_order_release);
     LockGuard guard(s->mainLock);
     s->systemRefs = 1;
@@ -80,10 +94,12 @@ GWAPI GWSTATUS GWSystemTerm(void) {
         return GW_OK;
     }
     g_state.store(nullptr, std::memory_order_release);
+    data_set_report_hook(nullptr);
     data_layer_stop();
     datetime_settings_stop();
-    // The fieldlist store stops here, before the field store: freeing the
-    // lists releases the fields they hold.
+    // The fieldlist store stops before the field store: freeing the lists
+    // releases the fields they hold.
+    fieldlist_store_stop();
     field_store_stop();
     translation_stop();
     lock_leave(s->mainLock);
