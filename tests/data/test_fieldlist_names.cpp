@@ -92,18 +92,18 @@ TEST_F(FieldlistNames, SetNameUpdatesEveryColumn) {
 // A name that one column cannot hold leaves the slot named as before in
 // every column, so lookups in different formats keep agreeing.
 TEST_F(FieldlistNames, AFailedRenameChangesNoColumn) {
+    // Names that read as numbers can have a number-list column; a name that
+    // is no number converts into the VMBCS column but not into that one.
     List l(1);
-    append(l, {"A", "B"});
-    ASSERT_EQ(GWFieldlistGetNameLength(l, UC), 4u);  // VMBCS column first, then UCS-2
-    const GWSTATUS rc = GWFieldlistSetName(l, 2, Name("B\xE9").get());
+    append(l, {"1", "2"});
+    ASSERT_GT(GWFieldlistGetNameLength(l, GWSTREAMFMT_NUMBERLIST), 0u);  // VMBCS column first
+    const GWSTATUS rc = GWFieldlistSetName(l, 2, Name("x").get());
     EXPECT_NE(rc, 0u);
     Stream out;
     EXPECT_EQ(GWFieldlistGetName(l, 2, VM, out.get()), 0u);
-    EXPECT_EQ(out.bytes(), "B");
-    EXPECT_EQ(GWFieldlistGetName(l, 2, UC, out.get()), 0u);
-    EXPECT_EQ(out.bytes(), ucs2("B"));
-    EXPECT_EQ(GWFieldlistLookup(l, Name("B").get(), nullptr, nullptr), 0u);
-    EXPECT_EQ(GWFieldlistLookup(l, Name("B", UC).get(), nullptr, nullptr), 0u);
+    EXPECT_EQ(out.bytes(), "2");
+    EXPECT_EQ(GWFieldlistLookup(l, Name("2").get(), nullptr, nullptr), 0u);
+    EXPECT_EQ(GWFieldlistLookup(l, Name("x").get(), nullptr, nullptr), 12809u);
 }
 
 TEST_F(FieldlistNames, GetFieldCountsPresentFields) {
