@@ -1,8 +1,11 @@
 // The one session of the process: opened by GWSessionAlloc, counted per
 // user, torn down by the last GWSessionFree.
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "core/activity.h"
+#include "core/connector_library.h"
 #include "common/codes.h"
 #include "core/global.h"
 #include "core/session.h"
@@ -64,10 +67,14 @@ void teardown(GlobalState *s) {
     enter_session_locks(s);
     s->sessionRefs = 0;
     s->launched = 0;
+    library_close_listings(*s);
     connection_free_all();
     s->connectionHandleCounter = 0;
     s->poolHandleCounter = 0;
+    library_free_all(*s);
     status_slot_empty(*s);
+    std::fill(std::begin(s->callTotals), std::end(s->callTotals), 0u);
+    std::fill(std::begin(s->recordTotals), std::end(s->recordTotals), 0);
     s->sessionKind = 0;
     s->sessionErrorStatus = 0;
     s->eventError = 0;
