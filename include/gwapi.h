@@ -709,6 +709,103 @@ GWAPI GWSTATUS GWFieldListProperty(GWFIELD field, int listType, GWSTREAM *name,
 GWAPI GWSTATUS GWFieldSetProperty(GWFIELD field, const GWSTREAM *name, GWFIELD value);
 GWAPI GWSTATUS GWFieldClearProperty(GWFIELD field, const GWSTREAM *name);
 
+/* Formats.  Number types (1-4): flags, length, precision, scale, the last
+ * two checked as by GWNumericCreate; datetimes: two words; text and
+ * binary: the flags, maximum length and format of the value streams.
+ * Another type answers 12546.  Setting a format makes every value null
+ * (numerics take the new precision and scale; value streams are created
+ * anew, with GWSTREAMF_TRUNCATE when the field has GWFIELDF_TRUNCATE). */
+GWAPI GWSTATUS GWFieldGetFormatNumber(GWFIELD field, uint32_t *flags, uint32_t *length,
+                                      GWINT *precision, GWINT *scale);
+GWAPI GWSTATUS GWFieldSetFormatNumber(GWFIELD field, uint32_t flags, uint32_t length,
+                                      GWINT precision, GWINT scale);
+GWAPI GWSTATUS GWFieldGetFormatDatetime(GWFIELD field, uint32_t *first, uint32_t *second);
+GWAPI GWSTATUS GWFieldSetFormatDatetime(GWFIELD field, uint32_t first, uint32_t second);
+GWAPI GWSTATUS GWFieldGetFormatStream(GWFIELD field, uint32_t *flags, uint32_t *maxLength,
+                                      uint32_t *format);
+GWAPI GWSTATUS GWFieldSetFormatStream(GWFIELD field, uint32_t flags, uint32_t maxLength,
+                                      uint32_t format);
+
+/* Pointers into the value array and the null indicators, for reading and
+ * writing in place (a text or binary value is a GWSTREAM record). */
+GWAPI GWSTATUS GWFieldGetBuffer(GWFIELD field, uint32_t index, void **value,
+                                uint32_t **nullIndicator);
+/* Truth value; 1 also for an unknown field or a bad index. */
+GWAPI int GWFieldIsNull(GWFIELD field, uint32_t index);
+/* Stores the indicator word as given: non-zero is null. */
+GWAPI GWSTATUS GWFieldSetNull(GWFIELD field, uint32_t index, uint32_t indicator);
+
+/* Typed values.  A getter's *isNull (optional) tells a null value, which
+ * reads as 0, a zero-filled numeric or a null datetime; with a null value
+ * pointer only the flag is reported.  Other types are converted (see
+ * below); a numeric out value keeps its precision and scale unless the
+ * field holds numerics, which are copied as they are.  A setter clears
+ * the value's null indicator when it delivers a value (a saturated one
+ * with 12801 too) and leaves value and indicator alone otherwise. */
+GWAPI GWSTATUS GWFieldGetInt(GWFIELD field, uint32_t index, GWINT *value, int *isNull);
+GWAPI GWSTATUS GWFieldGetFloat(GWFIELD field, uint32_t index, GWFLOAT *value, int *isNull);
+GWAPI GWSTATUS GWFieldGetCurrency(GWFIELD field, uint32_t index, GWCURRENCY *value,
+                                  int *isNull);
+GWAPI GWSTATUS GWFieldGetNumeric(GWFIELD field, uint32_t index, GWNUMERIC *value,
+                                 int *isNull);
+GWAPI GWSTATUS GWFieldGetDatetime(GWFIELD field, uint32_t index, GWDATETIME *value,
+                                  int *isNull);
+/* Into the caller's stream in `format` (0: a text or binary value's own
+ * format; other types as text, or as binary for a binary format).  A null
+ * value empties the stream. */
+GWAPI GWSTATUS GWFieldGetStream(GWFIELD field, uint32_t index, uint32_t format,
+                                GWSTREAM *stream, int *isNull);
+/* Fieldlist and connection fields only (12293 otherwise). */
+GWAPI GWSTATUS GWFieldGetFieldlist(GWFIELD field, uint32_t index, GWFIELDLIST *value,
+                                   int *isNull);
+GWAPI GWSTATUS GWFieldGetConnection(GWFIELD field, uint32_t index, GWCONNECTION *value,
+                                    int *isNull);
+GWAPI GWSTATUS GWFieldSetInt(GWFIELD field, uint32_t index, const GWINT *value);
+GWAPI GWSTATUS GWFieldSetFloat(GWFIELD field, uint32_t index, const GWFLOAT *value);
+GWAPI GWSTATUS GWFieldSetCurrency(GWFIELD field, uint32_t index, const GWCURRENCY *value);
+GWAPI GWSTATUS GWFieldSetNumeric(GWFIELD field, uint32_t index, const GWNUMERIC *value);
+GWAPI GWSTATUS GWFieldSetDatetime(GWFIELD field, uint32_t index, const GWDATETIME *value);
+/* A text (binary) stream by its format's binary bit; into a text or
+ * binary field it keeps its own format. */
+GWAPI GWSTATUS GWFieldSetStream(GWFIELD field, uint32_t index, const GWSTREAM *value);
+GWAPI GWSTATUS GWFieldSetFieldlist(GWFIELD field, uint32_t index, const GWFIELDLIST *value);
+GWAPI GWSTATUS GWFieldSetConnection(GWFIELD field, uint32_t index, const GWCONNECTION *value);
+
+/* Conversions between types, used by every getter, setter, comparison
+ * and conversion of values of two types:
+ *   numbers to Int       truncated toward zero; outside 32 bits saturated
+ *                        with 12801; NaN gives 0 with 12803
+ *   numbers among        through doubles; currency and numeric through
+ *   themselves           their exact decimal text
+ *   Text to a scalar     the scalar's text reader (GWIntFromStream, ...)
+ *   Binary to a scalar   a blob's leading bytes (zero-filled), or the
+ *                        first element of a number (datetime) list, with
+ *                        12801 when the list holds more
+ *   scalar to Text       the scalar's text writer
+ *   scalar to Binary     a blob of the value's bytes, or a one-value
+ *                        number (datetime) list
+ *   Text and Binary      GWStreamConvert
+ * Datetimes and numbers do not convert (12293), nor fieldlist and
+ * connection values; a target of those types answers 12810. */
+
+/* Comparison flags. */
+#define GWCOMPAREF_LOCALTIME    0x1u /* datetimes by their local wall-clock parts */
+#define GWCOMPAREF_NOHUNDREDTHS 0x2u /* ... leaving out the hundredths            */
+#define GWCOMPAREF_APPROX       0x4u /* floats within 1e-9 of each other are equal */
+
+/* Compares up to `count` value pairs from the two indexes: *result is -1,
+ * 0 or 1.  A null sorts after every value; when all pairs are equal, a
+ * field that ran out of values first is less. */
+GWAPI GWSTATUS GWFieldCompare(GWFIELD first, uint32_t firstIndex, GWFIELD second,
+                              uint32_t secondIndex, uint32_t count, uint32_t flags,
+                              GWINT *result);
+/* Converts up to `count` values (as many as both fields have from their
+ * indexes); a null source value makes the destination value null.  Runs
+ * within one field may overlap.  The first failure ends the run; earlier
+ * values stay converted. */
+GWAPI GWSTATUS GWFieldConvert(GWFIELD destination, uint32_t destinationIndex, GWFIELD source,
+                              uint32_t sourceIndex, uint32_t count);
+
 /* ======================================================================
  * Fieldlists
  *
