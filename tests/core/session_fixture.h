@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/connection.h"
-#include "core/connector_library.h"
 #include "core/global.h"
 #include "core/lock.h"
 #include "core/status.h"
 #include "gwapi.h"
+#include "core/stand_in_connection.h"
 #include "support/temp_dir.h"
 
 namespace gwtest {
@@ -56,37 +56,13 @@ public:
     gw::GlobalState &state() { return *state_; }
     const InstallDir &install() const { return install_; }
 
-    // A connection named `name` with the given current method, linked into
-    // the session's connection table; the session frees it at its end.  Its
-    // library is a stand-in whose entry points do nothing.
+    // A stand-in connection (stand_in_connection.h) in this session.
     gw::Connection &add_connection(const std::string &name, uint32_t method = 0,
                                    uint32_t subCode = 0) {
-        auto *c = new gw::Connection;
-        c->library = &stand_in_library();
-        c->context = GWMemCalloc(1);
-        c->handle = static_cast<GWCONNECTION>(state_->connectionHandleCounter++);
-        GWStreamSet(&c->name, GWSTREAMFMT_VMBCS, name.data(), static_cast<uint32_t>(name.size()));
-        c->currentMethod = method;
-        c->methodSubCode = subCode;
-        gw::connection_link(c);
-        return *c;
+        return stand_in_connection(name, method, subCode);
     }
 
 private:
-    static GWSTATUS terminate(void *, GWINT) { return 0; }
-    static gw::ConnectorLibrary &stand_in_library() {
-        static GWXIDENTIFY identify{};
-        static gw::ConnectorLibrary library = [] {
-            gw::ConnectorLibrary lib;
-            identify.kind = GWXKIND_CONNECTOR;
-            lib.name = "stand-in";
-            lib.identify = &identify;
-            lib.entries[GWXMETHOD_TERMINATE] = reinterpret_cast<void *>(&terminate);
-            return lib;
-        }();
-        return library;
-    }
-
     InstallDir install_;
     gw::GlobalState *state_ = nullptr;
 };
