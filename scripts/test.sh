@@ -19,10 +19,11 @@ cmake --build build-asan -j"$jobs"
     ctest --output-on-failure -j"$jobs" -E '^sdk_|_against_python$')
 
 # Threaded tests: locks and named objects, threads and processes, the
-# status slot and the session and system life cycle.  Killing a thread inside
+# status slot, the session and system life cycle, and connections of one
+# connector used from many threads.  Killing a thread inside
 # a named-object call is left out: the sanitizer does not follow a
 # cancellation that unwinds through its own interceptors.
-threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System)\.'
+threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System|ConnectorThreads)\.'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_TSAN=ON -DGW_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target test_plat test_core
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tests/tsan.supp" \

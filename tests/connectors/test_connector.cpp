@@ -242,7 +242,6 @@ GWXEXPORT GWSTATUS GWXGetProperty(void *ctx, GWPROPID id, GWFIELD field) {
     call.id = id;
     describe(field, call);
     record(call);
-    dwell();
     if (g_control.fail[GWXMETHOD_GETPROPERTY]) return g_control.fail[GWXMETHOD_GETPROPERTY];
     if (!declared(id)) {
         GWConnectionLogEx(c->handle, kInvalidProperty, static_cast<GWINT>(id), 0, 0, nullptr,
@@ -268,7 +267,6 @@ GWXEXPORT GWSTATUS GWXSetProperty(void *ctx, GWPROPID id, GWFIELD field) {
     call.id = id;
     describe(field, call);
     record(call);
-    dwell();
     if (g_control.fail[GWXMETHOD_SETPROPERTY]) return g_control.fail[GWXMETHOD_SETPROPERTY];
     if (!declared(id)) {
         GWConnectionLogEx(c->handle, kInvalidProperty, static_cast<GWINT>(id), 0, 0, nullptr,
@@ -308,7 +306,6 @@ GWXEXPORT GWSTATUS GWXConnect(void *ctx) {
 GWXEXPORT GWSTATUS GWXDisconnect(void *ctx, GWSTATUS sessionStatus) {
     Entry entry(of(ctx));
     record(call_of(GWXMETHOD_DISCONNECT, ctx, static_cast<GWINT>(sessionStatus)));
-    dwell();
     return g_control.fail[GWXMETHOD_DISCONNECT];
 }
 #endif

@@ -63,8 +63,8 @@ struct Control {
     GWINT textFormat = -1;
     std::atomic<uint32_t> callbacks{0};
     std::atomic<bool> recording{true};
-    // Microseconds every connect, property call and disconnect spends
-    // inside the entry point, so that overlapping threads meet there.
+    // Microseconds every GWXConnect spends inside the entry point, so that
+    // threads meet there.
     std::atomic<uint32_t> dwellMicros{0};
 
     // What the callbacks saw.
