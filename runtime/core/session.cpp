@@ -64,11 +64,15 @@ GWSTATUS create_session_locks(GlobalState *s) {
 // the status slot go; the five session locks are released and closed.
 // Called with the main lock held; releases it.
 void teardown(GlobalState *s) {
-    enter_session_locks(s);
+    // Connections go first, under the library lock alone: freeing one takes
+    // its own lock and then the connection table lock, the order every
+    // connection operation keeps.
+    lock_enter(s->libraryLock);
     s->sessionRefs = 0;
     s->launched = 0;
     library_close_listings(*s);
     connection_free_all();
+    enter_session_locks(s);
     s->connectionHandleCounter = 0;
     s->poolHandleCounter = 0;
     library_free_all(*s);
@@ -80,6 +84,7 @@ void teardown(GlobalState *s) {
     s->eventError = 0;
     s->ignoreError = 0;
     leave_session_locks(s);
+    lock_leave(s->libraryLock);
     destroy_session_locks(s);
     lock_leave(s->mainLock);
 }
