@@ -265,6 +265,146 @@ GWAPI GWSTATUS GWSessionGetStatusStream(GWSTATUS code, GWSTREAM *text);
 GWAPI GWSTATUS GWActivityGetStatusStream(GWSTATUS code, GWSTREAM *text);
 
 /* ======================================================================
+ * Connectors and connections
+ *
+ * A connector library n<name>.gwx in the install directory serves one
+ * kind of back end (gwx.h is its side of the contract).  A connection is
+ * one use of a connector: GWConnectionAlloc names the connector, the
+ * client sets properties, connects, works through the data operations,
+ * disconnects and frees it.  Connection handles are positive numbers
+ * handed out 1, 2, 3, ... per session; negative handles belong to the
+ * pool.  Properties travel in fields (element 1 carries the value); the
+ * typed forms build the field themselves.
+ * ==================================================================== */
+
+/* Directions of the List functions. */
+#define GWLIST_FIRST 1
+#define GWLIST_NEXT  2
+
+/* Property flags (listings, lookups and connector property tables). */
+#define GWPROPF_BACKEND 0x1u /* identifies the back end and credentials    */
+#define GWPROPF_STATE   0x2u /* set by the runtime on IsConnected only     */
+#define GWPROPF_NOCOPY  0x4u /* not copied by GWConnectionCopy             */
+
+/* Runtime properties without a name: the connector's identify flags and
+ * four published numbers, its labels 1 to 13 (text), and the protected
+ * form of the connection's password. */
+#define GWPROP_IDENTIFYFLAGS      0x30801u
+#define GWPROP_IDENTIFYNUMBER(n)  (0x30801u + (n)) /* n = 1..4  */
+#define GWPROP_LABEL(n)           (0x30806u + (n)) /* n = 1..13 */
+#define GWPROP_PROTECTEDPASSWORD  0x80A194u
+
+/* Connector listing and lookup.  All outs are optional: the base
+ * connector code, a number list of the five identify numbers (flags and
+ * the four published numbers) and a text list of the labels 1 to 11 (empty
+ * where the connector has none).  Listing answers 12290 after the last
+ * connector and 12292 for a direction other than GWLIST_FIRST or
+ * GWLIST_NEXT; GWLIST_NEXT without an open listing starts one.  Lookup
+ * answers 12559 for a null name or a library that cannot be loaded, 12560
+ * for an invalid library or one of the other kind, 12322 for an interface
+ * version out of range.  Connector and metaconnector listings are
+ * separate; every library listed or looked up stays loaded for the rest
+ * of the session. */
+GWAPI GWSTATUS GWSessionListConnector(int direction, GWSTREAM *name, GWINT *code,
+                                      GWSTREAM *numbers, GWSTREAM *labels);
+GWAPI GWSTATUS GWSessionListMetaconnector(int direction, GWSTREAM *name, GWINT *code,
+                                          GWSTREAM *numbers, GWSTREAM *labels);
+GWAPI GWSTATUS GWSessionLookupConnector(const GWSTREAM *name, GWINT *code, GWSTREAM *numbers,
+                                        GWSTREAM *labels);
+GWAPI GWSTATUS GWSessionLookupMetaconnector(const GWSTREAM *name, GWINT *code,
+                                            GWSTREAM *numbers, GWSTREAM *labels);
+GWAPI GWSTATUS GWActivityListConnector(int direction, GWSTREAM *name, GWINT *code,
+                                       GWSTREAM *numbers, GWSTREAM *labels);
+GWAPI GWSTATUS GWActivityListMetaconnector(int direction, GWSTREAM *name, GWINT *code,
+                                           GWSTREAM *numbers, GWSTREAM *labels);
+GWAPI GWSTATUS GWActivityLookupConnector(const GWSTREAM *name, GWINT *code,
+                                         GWSTREAM *numbers, GWSTREAM *labels);
+GWAPI GWSTATUS GWActivityLookupMetaconnector(const GWSTREAM *name, GWINT *code,
+                                             GWSTREAM *numbers, GWSTREAM *labels);
+
+/* Allocation flags of GWConnectionAlloc: top byte 0xFE asks the pool. */
+#define GWCONNF_POOLED 0xFE000000u
+
+/* Creates a connection of the named connector (loading its library on
+ * first use): 12559 when the library cannot be loaded, 12560 when it is
+ * invalid, 12322 for a wrong interface version, or GWXInitialize's
+ * status. */
+GWAPI GWSTATUS GWConnectionAlloc(GWCONNECTION *connection, const GWSTREAM *connector,
+                                 uint32_t flags);
+/* A new connection of the same connector with the source's name, password
+ * and every property its connector does not mark GWPROPF_NOCOPY.  An
+ * unknown source answers 0 with handle 0. */
+GWAPI GWSTATUS GWConnectionCopy(GWCONNECTION *copy, GWCONNECTION source);
+/* Disconnects when connected; always 0, also for unknown handles. */
+GWAPI GWSTATUS GWConnectionFree(GWCONNECTION connection);
+/* 0 also when already connected / not connected; 12308 for an unknown
+ * handle; otherwise the connector's status.  A failing disconnect still
+ * leaves the connection disconnected. */
+GWAPI GWSTATUS GWConnectionConnect(GWCONNECTION connection);
+GWAPI GWSTATUS GWConnectionDisconnect(GWCONNECTION connection);
+
+/* Properties.  12308 for an unknown handle, 12555 for id 0 or a property
+ * the connection does not have, 12809 for field 0, 12558 when setting a
+ * read-only property.  The runtime keeps Name, EventError, IgnoreError
+ * and the codes itself; CharacterSet is the connector's TextFormat by
+ * name.  A password is held and handed to the connector only in its
+ * protected form; reading Password turns a protected value that the
+ * field (or stream) holds back into clear text. */
+GWAPI GWSTATUS GWConnectionGetProperty(GWCONNECTION connection, GWPROPID id, GWFIELD field);
+GWAPI GWSTATUS GWConnectionSetProperty(GWCONNECTION connection, GWPROPID id, GWFIELD field);
+/* Name, IsConnected, then the connector's properties (CharacterSet after
+ * TextFormat, ConnectorName after a metaconnector's sub-connection).
+ * After the last: 12290 with the outs zeroed. */
+GWAPI GWSTATUS GWConnectionListProperty(GWCONNECTION connection, int direction, GWPROPID *id,
+                                        int *type, uint32_t *flags, GWSTREAM *name);
+/* Truth value: 1 when the connection knows the property (outs filled). */
+GWAPI int GWConnectionLookupProperty(GWCONNECTION connection, GWPROPID id, int *type,
+                                     uint32_t *flags, GWSTREAM *name);
+
+/* Typed forms: the out value is cleared first; a null property value
+ * leaves it cleared. */
+GWAPI GWSTATUS GWConnectionGetPropertyInt(GWCONNECTION connection, GWPROPID id, GWINT *value);
+GWAPI GWSTATUS GWConnectionGetPropertyFloat(GWCONNECTION connection, GWPROPID id,
+                                            GWFLOAT *value);
+GWAPI GWSTATUS GWConnectionGetPropertyCurrency(GWCONNECTION connection, GWPROPID id,
+                                               GWCURRENCY *value);
+GWAPI GWSTATUS GWConnectionGetPropertyNumeric(GWCONNECTION connection, GWPROPID id,
+                                              GWNUMERIC *value);
+GWAPI GWSTATUS GWConnectionGetPropertyDatetime(GWCONNECTION connection, GWPROPID id,
+                                               GWDATETIME *value);
+GWAPI GWSTATUS GWConnectionGetPropertyFieldlist(GWCONNECTION connection, GWPROPID id,
+                                                GWFIELDLIST *value);
+GWAPI GWSTATUS GWConnectionGetPropertyConnection(GWCONNECTION connection, GWPROPID id,
+                                                 GWCONNECTION *value);
+/* The value as text (or binary) in the given format.  An out stream that
+ * holds a protected password is emptied first, except for Password, where
+ * it is the value turned back into clear text. */
+GWAPI GWSTATUS GWConnectionGetPropertyStream(GWCONNECTION connection, GWPROPID id,
+                                             uint32_t format, GWSTREAM *value);
+/* Truth value: the property as 0 or 1, or the default when it cannot be
+ * read. */
+GWAPI int GWConnectionGetPropertyBoolean(GWCONNECTION connection, GWPROPID id, int defaultValue);
+
+/* A null value pointer sets a null value. */
+GWAPI GWSTATUS GWConnectionSetPropertyInt(GWCONNECTION connection, GWPROPID id,
+                                          const GWINT *value);
+GWAPI GWSTATUS GWConnectionSetPropertyFloat(GWCONNECTION connection, GWPROPID id,
+                                            const GWFLOAT *value);
+GWAPI GWSTATUS GWConnectionSetPropertyCurrency(GWCONNECTION connection, GWPROPID id,
+                                               const GWCURRENCY *value);
+GWAPI GWSTATUS GWConnectionSetPropertyNumeric(GWCONNECTION connection, GWPROPID id,
+                                              const GWNUMERIC *value);
+GWAPI GWSTATUS GWConnectionSetPropertyDatetime(GWCONNECTION connection, GWPROPID id,
+                                               const GWDATETIME *value);
+GWAPI GWSTATUS GWConnectionSetPropertyFieldlist(GWCONNECTION connection, GWPROPID id,
+                                                const GWFIELDLIST *value);
+GWAPI GWSTATUS GWConnectionSetPropertyConnection(GWCONNECTION connection, GWPROPID id,
+                                                 const GWCONNECTION *value);
+GWAPI GWSTATUS GWConnectionSetPropertyStream(GWCONNECTION connection, GWPROPID id,
+                                             const GWSTREAM *value);
+GWAPI GWSTATUS GWConnectionSetPropertyBoolean(GWCONNECTION connection, GWPROPID id, int flag);
+
+/* ======================================================================
  * Streams
  * ==================================================================== */
 

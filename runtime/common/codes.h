@@ -125,3 +125,13 @@ constexpr GWSTATUS GWE_IPC_NO_PORT = 837;
 constexpr GWSTATUS GWE_IPC_STARTUP = 838;
 
 }  // namespace gw
+
+namespace gw {
+
+// Connector libraries, connections and properties.
+constexpr GWSTATUS GWE_CONNECTOR_VERSION = 12322;
+constexpr GWSTATUS GWE_CONNECTOR_INVALID = 12560;
+constexpr GWSTATUS GWE_BAD_PROPERTY_VALUE = 12556;
+constexpr GWSTATUS GWE_READ_ONLY_PROPERTY = 12558;
+
+}  // namespace gw

@@ -11,7 +11,6 @@ void activity_send_log(GWSTATUS, const std::string &) {}
 
 bool activity_property_name(GWPROPID, std::string &) { return false; }
 
-// No connector library is loaded yet, so no connection has a property table.
-bool connector_property_name(const Connection *, GWPROPID, std::string &) { return false; }
+std::string_view activity_library_name() { return {}; }
 
 }  // namespace gw

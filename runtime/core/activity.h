@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/connection.h"
 #include "gwapi.h"
@@ -18,6 +19,10 @@ bool activity_has_control_store();
 
 // Sends a report to the control store's log.
 void activity_send_log(GWSTATUS code, const std::string &text);
+
+// Name of the activity library of a named activity (native text); empty
+// for a plain session.
+std::string_view activity_library_name();
 
 // Name of a property from the activity library's table or the
 // user-defined activity properties; false when neither knows it.

@@ -41,6 +41,9 @@ struct GlobalState {
     Lock *propertyLock = nullptr;
 
     uint32_t connectorCodeCounter = 0x10000;
+    ConnectorLibrary *libraries = nullptr;   // loaded connector libraries, newest first
+    GWFILELIST connectorListing = nullptr;   // open GWSessionListConnector position
+    GWFILELIST metaconnectorListing = nullptr;
     Lock *libraryLock = nullptr;
 
     uint32_t poolHandleCounter = 0;
@@ -51,6 +54,10 @@ struct GlobalState {
     StatusSlot status;
     GWINT eventError = 0;   // the session's EventError
     GWINT ignoreError = 0;  // the session's IgnoreError
+    // Activity statistics: the call and record counters of freed
+    // connections, summed per method code (guarded by the status lock).
+    uint32_t callTotals[kMethodSlots] = {};
+    GWINT recordTotals[kMethodSlots] = {};
     Lock *statusLock = nullptr;
     Lock *poolLock = nullptr;
 };

@@ -1,8 +1,11 @@
 // The one session of the process: opened by GWSessionAlloc, counted per
 // user, torn down by the last GWSessionFree.
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "core/activity.h"
+#include "core/connector_library.h"
 #include "common/codes.h"
 #include "core/global.h"
 #include "core/session.h"
@@ -61,18 +64,27 @@ GWSTATUS create_session_locks(GlobalState *s) {
 // the status slot go; the five session locks are released and closed.
 // Called with the main lock held; releases it.
 void teardown(GlobalState *s) {
-    enter_session_locks(s);
+    // Connections go first, under the library lock alone: freeing one takes
+    // its own lock and then the connection table lock, the order every
+    // connection operation keeps.
+    lock_enter(s->libraryLock);
     s->sessionRefs = 0;
     s->launched = 0;
+    library_close_listings(*s);
     connection_free_all();
+    enter_session_locks(s);
     s->connectionHandleCounter = 0;
     s->poolHandleCounter = 0;
+    library_free_all(*s);
     status_slot_empty(*s);
+    std::fill(std::begin(s->callTotals), std::end(s->callTotals), 0u);
+    std::fill(std::begin(s->recordTotals), std::end(s->recordTotals), 0);
     s->sessionKind = 0;
     s->sessionErrorStatus = 0;
     s->eventError = 0;
     s->ignoreError = 0;
     leave_session_locks(s);
+    lock_leave(s->libraryLock);
     destroy_session_locks(s);
     lock_leave(s->mainLock);
 }

@@ -11,6 +11,7 @@
 #include "core/lock.h"
 #include "core/status.h"
 #include "gwapi.h"
+#include "core/stand_in_connection.h"
 #include "support/temp_dir.h"
 
 namespace gwtest {
@@ -53,18 +54,12 @@ public:
     TestSession &operator=(const TestSession &) = delete;
 
     gw::GlobalState &state() { return *state_; }
+    const InstallDir &install() const { return install_; }
 
-    // A connection named `name` with the given current method, linked into
-    // the session's connection table; the session frees it at its end.
+    // A stand-in connection (stand_in_connection.h) in this session.
     gw::Connection &add_connection(const std::string &name, uint32_t method = 0,
                                    uint32_t subCode = 0) {
-        auto *c = new gw::Connection;
-        c->handle = static_cast<GWCONNECTION>(state_->connectionHandleCounter++);
-        GWStreamSet(&c->name, GWSTREAMFMT_VMBCS, name.data(), static_cast<uint32_t>(name.size()));
-        c->currentMethod = method;
-        c->methodSubCode = subCode;
-        gw::connection_link(c);
-        return *c;
+        return stand_in_connection(name, method, subCode);
     }
 
 private:

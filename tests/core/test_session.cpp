@@ -6,20 +6,14 @@
 #include "core/connection.h"
 #include "core/global.h"
 #include "core/session.h"
+#include "core/stand_in_connection.h"
 #include "gwapi.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Puts a bare connection record into the open session's table, as the
-// connection interface does.
-void add_connection() {
-    gw::GlobalState *s = gw::session();
-    auto *c = new gw::Connection;
-    c->handle = static_cast<GWCONNECTION>(s->connectionHandleCounter++);
-    GWStreamSet(&c->name, GWSTREAMFMT_VMBCS, "demo", 4);
-    gw::connection_link(c);
-}
+// Puts a stand-in connection record into the open session's table.
+void add_connection() { gwtest::stand_in_connection("demo"); }
 
 TEST(Session, OpensWithFreshCountersAndClosesWithTheLastUser) {
     gwtest::InstallDir install;
