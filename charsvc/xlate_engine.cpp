@@ -127,6 +127,44 @@ inline unsigned ascii_prefix_units(const uint8_t *s, uint8_t *d) {
 #endif
 }
 
+// Whether 16 bytes (or 8 units) are all 0x20-0x7F: the quick test of the
+// ASCII loops, which leaves tab, LF and CR to the exact one.
+inline bool printable_bytes(const uint8_t *s) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    return _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) == 0;  // >= 0x80 is negative
+#else
+    for (int k = 0; k < 16; ++k)
+        if (s[k] < 0x20 || s[k] >= 0x80) return false;
+    return true;
+#endif
+}
+
+inline bool printable_units(const uint8_t *s) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i shifted = _mm_sub_epi16(v, _mm_set1_epi16(0x20));  // 0x20-0x7F -> 0-0x5F
+    const __m128i above = _mm_cmpgt_epi16(_mm_xor_si128(shifted, _mm_set1_epi16(static_cast<short>(0x8000))),
+                                          _mm_set1_epi16(static_cast<short>(0x8000 + 0x5F)));
+    return _mm_movemask_epi8(above) == 0;
+#else
+    for (int k = 0; k < 8; ++k) {
+        const uint16_t u = rd16(s + 2 * k);
+        if (u < 0x20 || u >= 0x80) return false;
+    }
+    return true;
+#endif
+}
+
+inline void store_units_as_bytes(const uint8_t *s, uint8_t *d) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+#else
+    for (int k = 0; k < 8; ++k) d[k] = s[2 * k];
+#endif
+}
+
 // Units before the first zero unit, at most `limit`.
 size_t unit_length(const uint8_t *p, size_t limit) {
     size_t k = 0;
@@ -279,28 +317,40 @@ void Engine::fast() {
         uint32_t code;
         size_t length = 1;
         const uint32_t first = F == CodeForm::kUnicode ? rd16(src + i) : src[i];
-        // ASCII runs, a vector at a time.
+        // ASCII runs, a vector at a time: whole vectors in a tight loop
+        // (the common case needs no look at tab, LF and CR), then what is
+        // left of the run.
         // (A lone ASCII character between others is left to the table.)
         if (first < 0x80 && asciiCopy && n - i >= 16 &&
             (F == CodeForm::kUnicode ? rd16(src + i + 2) < 0x80 : src[i + 1] < 0x80)) {
+            const size_t i0 = i, o0 = o;
             if (F == CodeForm::kUnicode) {
-                const unsigned k = ascii_prefix_units(src + i, dst + o);
-                if (k) {
+                while (n - i >= 16 && o + 8 <= oEnd && printable_units(src + i)) {
+                    store_units_as_bytes(src + i, dst + o);
+                    i += 16;
+                    o += 8;
+                }
+                if (n - i >= 16 && o + 8 <= oEnd) {
+                    const unsigned k = ascii_prefix_units(src + i, dst + o);
                     i += 2 * k;
                     o += k;
-                    chars += k;
-                    continue;
                 }
+                chars += static_cast<uint32_t>(o - o0);
             } else {
-                const unsigned k = ascii_prefix_bytes(src + i);
-                if (k) {
+                while (n - i >= 16 && o + 32 <= oEnd && printable_bytes(src + i)) {
+                    store_bytes(src + i, dst + o, DstUnit, 16);
+                    i += 16;
+                    o += DstUnit ? 32 : 16;
+                }
+                if (n - i >= 16 && o + 32 <= oEnd) {
+                    const unsigned k = ascii_prefix_bytes(src + i);
                     store_bytes(src + i, dst + o, DstUnit, k);
                     i += k;
                     o += DstUnit ? 2 * k : k;
-                    chars += k;
-                    continue;
                 }
+                chars += static_cast<uint32_t>(i - i0);
             }
+            if (i != i0) continue;
         }
         // Runs of characters that are all of one kind, in tight loops.
         if (F == CodeForm::kSingle && uniform) {
