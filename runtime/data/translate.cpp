@@ -287,7 +287,8 @@ GWSTATUS text_translate(const char *source, uint32_t length, uint32_t sourceForm
     xsTXTXlateOptions options{};
     options.flags = kXlateOptions | (buffer ? 0 : XSTXT_XLATE_ALLOCATE);
     xsTXTXlateResult result{};
-    const uint32_t outputSize = buffer ? capacity + z : 0;
+    // Room for the text and the library's terminator (never wrapping).
+    const uint32_t outputSize = !buffer ? 0 : capacity > UINT32_MAX - z ? UINT32_MAX : capacity + z;
     const uint32_t sourceLength = length;
     const XSTXTSTATUS xs = g_state.cs.cpyXlateExt(to, from, buffer, outputSize, source,
                                                   &sourceLength, &options, nullptr, &result);
