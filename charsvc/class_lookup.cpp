@@ -1,35 +1,13 @@
 #include "class_lookup.h"
 
 #include "tlb_format.h"
+#include "xlate_lookup.h"
 
 namespace xs {
 
 using namespace gw::tlb;
 
 namespace {
-
-bool is_control(uint8_t b) { return b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D; }
-
-// The operand of a computed record, by its entry format; false for a format
-// that names no operand width.
-bool operand(const TableImage &image, const uint8_t *data, uint8_t format, uint32_t &x) {
-    switch (format) {
-        case fmt::kNone: x = 0; return true;
-        case fmt::kByte:
-            if (!in_image(image, data, 1)) return false;
-            x = data[0];
-            return true;
-        case fmt::kUnit16:
-            if (!in_image(image, data, 2)) return false;
-            x = rd16(data);
-            return true;
-        case fmt::kWord32:
-            if (!in_image(image, data, 4)) return false;
-            x = rd32(data);
-            return true;
-        default: return false;
-    }
-}
 
 // Binary search of a sorted list: keys are little-endian numbers at the
 // start of each slot, as wide as the slot allows (at most four bytes).
@@ -114,7 +92,7 @@ Status chain_lookup(const TableImage &image, const uint8_t *descriptor, uint32_t
         if (type == kComputed) {
             uint32_t x = 0;
             const uint8_t operation = record[rr::kOperation];
-            if (!operand(image, data, entryByte, x)) return kBadTable;
+            if (!read_operand(image, data, entryByte, x)) return kBadTable;
             if (operation == op::kDiv && x == 0) return kBadTable;
             hit.computed = true;
             hit.code = computed_code(operation, code, x);

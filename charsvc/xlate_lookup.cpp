@@ -9,12 +9,8 @@ namespace xs {
 
 using namespace gw::tlb;
 
-namespace {
-
 bool is_control(uint8_t b) { return b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D; }
 
-// The operand of a computed range by its entry format; false for a format
-// that has none of the readable forms.
 bool read_operand(const TableImage &image, const uint8_t *data, uint8_t format, uint32_t &x) {
     switch (format) {
     case fmt::kNone: x = 0; return true;
@@ -33,6 +29,8 @@ bool read_operand(const TableImage &image, const uint8_t *data, uint8_t format, 
     default: return false;
     }
 }
+
+namespace {
 
 // The new code of a computed range; false when it cannot be formed.
 bool compute(uint8_t operation, uint32_t c, uint32_t x, uint32_t &out, uint8_t &kindOverride) {

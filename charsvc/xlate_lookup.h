@@ -15,6 +15,15 @@
 
 namespace xs {
 
+// A control byte of a code other than tab, line feed and carriage return
+// (computed records treat such a second byte specially).
+bool is_control(uint8_t b);
+
+// The operand of a computed record by its entry format (none, byte, 16-bit
+// unit, 32-bit word), read within the image; false for any other format or
+// an operand outside the file.
+bool read_operand(const TableImage &image, const uint8_t *data, uint8_t format, uint32_t &x);
+
 // What a code matched.
 struct Match {
     enum Kind : uint8_t { kNone, kEntry, kComputed };
