@@ -3,9 +3,12 @@
 // sets moving through streams.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "data/stream_fixture.h"
 #include "data/translate.h"
@@ -228,6 +231,33 @@ TEST(TranslationStartup, CandidateLibrariesInTheInstallDirectory) {
     fs::copy_file(std::string(fixtures) + "/translation_stub.so", install.file("nlsxstxt.so"));
     EXPECT_EQ(GWSessionAlloc(0), 12332u);
     EXPECT_EQ(gw::native_format(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Sessions for other character sets are opened on first use from whatever
+// thread asks, and found later without the lock.
+TEST(TranslationThreads, SessionsOpenedFromManyThreads) {
+    ASSERT_EQ(GWSystemInit(0), 0u);
+    const uint32_t sets[] = {kCp1251, kCp1252, kCp932, 80, 83, 84, 32, 36};
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                const uint32_t set = sets[(t + round) % 8];
+                Stream source(GWSTREAMFMT_UNICODE, ucs2("abc")), target;
+                if (GWStreamConvert(target.get(), source.get(), 0, set, nullptr, nullptr) != 0 ||
+                    target.bytes() != "abc")
+                    ++wrong;
+            }
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(GWSystemTerm(), 0u);
 }
 
 }  // namespace
