@@ -405,6 +405,89 @@ GWAPI GWSTATUS GWConnectionSetPropertyStream(GWCONNECTION connection, GWPROPID i
 GWAPI GWSTATUS GWConnectionSetPropertyBoolean(GWCONNECTION connection, GWPROPID id, int flag);
 
 /* ======================================================================
+ * Data operations
+ *
+ * The client's verbs on a connected connection; the connector does the
+ * work.  Operations that move records name a fieldlist, a 1-based record
+ * index into it and a count: the window must fit the fieldlist's record
+ * count (12312 for an index 0 or a count larger than the capacity, 12313
+ * for a window that runs past the end).  Every out count may be null and
+ * is 0 until the connector sets it (-1: unknown).  Without a connection
+ * the operations answer 12323, except Fetch (the connector answers) and
+ * Catalog / Create / Drop of servers and databases.  A connection the
+ * connector reports dropped (12336) is reconnected once and the operation
+ * run again (not Fetch, Action, Create or Drop).  12290 and 12335 from
+ * Fetch are not recorded in the session status.
+ * ==================================================================== */
+
+/* Actions of GWConnectionAction. */
+#define GWACTION_RESET    1
+#define GWACTION_TRUNCATE 2
+#define GWACTION_COMMIT   3
+#define GWACTION_ROLLBACK 4
+#define GWACTION_CLEAR    5
+
+/* Object types of GWConnectionCatalog, Create and Drop. */
+#define GWOBJECT_SERVER    1
+#define GWOBJECT_DATABASE  2
+#define GWOBJECT_METADATA  3
+#define GWOBJECT_PROCEDURE 4
+#define GWOBJECT_INDEX     5
+#define GWOBJECT_FIELD     6
+#define GWOBJECT_PARAMETER 7
+
+GWAPI GWSTATUS GWConnectionExecute(GWCONNECTION connection, const GWSTREAM *statement,
+                                   GWFIELDLIST fieldlist, GWINT *count);
+GWAPI GWSTATUS GWConnectionSelect(GWCONNECTION connection, GWFIELDLIST keys, GWINT index,
+                                  GWFIELDLIST result, GWINT *count);
+GWAPI GWSTATUS GWConnectionCall(GWCONNECTION connection, GWFIELDLIST parameters, GWINT index,
+                                GWFIELDLIST result, GWINT *count);
+/* A negative count fetches backward. */
+GWAPI GWSTATUS GWConnectionFetch(GWCONNECTION connection, GWFIELDLIST fieldlist, GWINT index,
+                                 GWINT count, GWINT *fetched);
+GWAPI GWSTATUS GWConnectionInsert(GWCONNECTION connection, GWFIELDLIST fieldlist, GWINT index,
+                                  GWINT count, GWINT *inserted);
+GWAPI GWSTATUS GWConnectionUpdate(GWCONNECTION connection, GWFIELDLIST fieldlist, GWINT index,
+                                  GWINT count, GWINT *updated);
+/* The fieldlist may be 0 (the connector decides what goes). */
+GWAPI GWSTATUS GWConnectionRemove(GWCONNECTION connection, GWFIELDLIST fieldlist, GWINT index,
+                                  GWINT count, GWINT *removed);
+GWAPI GWSTATUS GWConnectionAction(GWCONNECTION connection, GWINT action);
+GWAPI GWSTATUS GWConnectionCatalog(GWCONNECTION connection, GWINT objectType,
+                                   GWFIELDLIST result, GWINT *count);
+GWAPI GWSTATUS GWConnectionCreate(GWCONNECTION connection, GWINT objectType,
+                                  GWFIELDLIST definition);
+GWAPI GWSTATUS GWConnectionDrop(GWCONNECTION connection, GWINT objectType);
+
+/* ======================================================================
+ * Connection pooling
+ *
+ * While pooling is enabled, GWConnectionAlloc with GWCONNF_POOLED answers
+ * a pool handle (a negative number).  Connecting it attaches an idle
+ * pooled connection whose identifying properties (flag GWPROPF_BACKEND)
+ * match, or a new one; disconnecting hands the real connection back to
+ * the pool still connected.  Every connection function accepts pool
+ * handles.  Pool sizes come from the key ConnectionPool of section
+ * Configuration: groups of a connector name, its size and optionally the
+ * most connections it holds for one server or database.
+ * ==================================================================== */
+
+GWAPI GWSTATUS GWPoolEnable(void);
+GWAPI GWSTATUS GWPoolDisable(void);
+/* Truth value. */
+GWAPI int GWPoolIsEnabled(void);
+/* Disconnects and frees every pooled connection, the pools, the pool
+ * handles and the configuration read. */
+GWAPI GWSTATUS GWPoolFlush(void);
+/* Counts: -1 when the connector has no pool. */
+GWAPI GWINT GWPoolGetSize(const GWSTREAM *connector);
+GWAPI GWINT GWPoolGetHolding(const GWSTREAM *connector);
+/* Sets the size; when it shrinks and discard is non-zero, idle
+ * connections are dropped, newest first, until the pool fits.  12308 for
+ * a null name or a connector without a pool. */
+GWAPI GWSTATUS GWPoolResize(const GWSTREAM *connector, GWINT size, GWINT discard);
+
+/* ======================================================================
  * Streams
  * ==================================================================== */
 
