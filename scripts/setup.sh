@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev libicu-dev clang libclang-rt-14-dev
-          openjdk-17-jdk-headless libsqlite3-dev)
+          openjdk-17-jdk-headless libsqlite3-dev
+          unixodbc-dev odbcinst libsqliteodbc sqlite3 libedit-dev libcli11-dev libfmt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
