@@ -314,6 +314,8 @@ TEST_F(DataOperationTest, DroppedConnectionIsReestablishedOnce) {
             EXPECT_EQ(perform(c_, k.request), 0u) << method;
             EXPECT_EQ(methods(control().snapshot()),
                       (std::vector<int>{method, GWXMETHOD_DISCONNECT, GWXMETHOD_CONNECT, method}));
+            EXPECT_EQ(control().calls_of(GWXMETHOD_DISCONNECT)[0].arg, 12336)
+                << method << ": the disconnect learns why";
             EXPECT_EQ(last_code(), 0u) << method << ": a clean status";
             EXPECT_EQ(GWActivityGetStatus(), 0u) << method;
             EXPECT_EQ(record().reconnectPending, 1) << method;
