@@ -10,7 +10,8 @@ constexpr size_t kFlushAt = 1 << 16;
 
 void CsvWriter::append_field(std::string &out, std::string_view text, bool null, char separator) {
     if (null) return;
-    bool quote = text.empty();
+    // A leading byte-order mark would be taken for the file's own.
+    bool quote = text.empty() || text.substr(0, 3) == "\xEF\xBB\xBF";
     for (char c : text)
         if (c == separator || c == '"' || c == '\n' || c == '\r') {
             quote = true;
