@@ -23,3 +23,31 @@ echo
 ./out/values
 echo
 ./out/translate
+
+# gwsh, the shell over any connector, against a fresh SQLite file: create a
+# table, load the customers of examples/data (a progress bar on standard
+# error when a load runs over a second), select, update, the catalog, and a
+# failing command with the runtime's message and gwsh's exit status.
+gwsh=$prefix/bin/gwsh
+echo
+"$gwsh" --list
+if [ -f "$prefix/lib/vesko/nsqlite.gwx" ]; then
+    db=out/demo.db
+    rm -f "$db"
+    (
+        set -x
+        "$gwsh" sqlite "Database=$db" \
+            -c "execute CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, balance NUMERIC(12,2), joined TEXT, note TEXT)" \
+            -c "load customers examples/data/customers.csv" \
+            -c "select customers id=3" \
+            -c "update customers city=Sofia balance=100.05 where id=3" \
+            -c "select customers id=3" \
+            -c "tables" \
+            -c "fields customers"
+        "$gwsh" sqlite "Database=$db" --format json -c "select customers id=4"
+    )
+    echo "A failing command:"
+    status=0
+    "$gwsh" sqlite "Database=$db" -c "select no_such_table" -c "status" || status=$?
+    echo "gwsh exit status: $status"
+fi
