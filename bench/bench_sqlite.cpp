@@ -158,6 +158,7 @@ struct Runtime {
     GWFIELDLIST window = 0;
 
     explicit Runtime(const char *table) {
+        fixture();  // names the install directory before the session opens
         if (GWSystemInit(0) != 0 || GWSessionAlloc(0) != 0) abort();
         GWSTREAM text;
         GWStreamClear(&text);

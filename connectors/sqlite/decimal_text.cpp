@@ -43,7 +43,78 @@ void set_unsigned(uint64_t magnitude, Decimal *out) {
     normalise(out);
 }
 
+// Two decimal digits as one packed byte.
+struct PackedPairs {
+    uint8_t byte[100];
+    constexpr PackedPairs() : byte() {
+        for (int i = 0; i < 100; ++i) byte[i] = uint8_t((i / 10) << 4 | (i % 10));
+    }
+};
+constexpr PackedPairs kPairs;
+
+// Packs `magnitude` x 10^-scale: as many digits as the magnitude has.
+void pack(uint64_t magnitude, int scale, bool negative, GWNUMERIC *out) {
+    std::memset(out, 0, sizeof *out);
+    out->valid = 0x80;
+    out->scale = int8_t(scale);
+    out->sign = negative && magnitude != 0 ? 1 : 0;
+    if (magnitude < 10000000000000000ull) {
+        // Up to 16 digits: packed right-aligned in 64 bits, then moved to
+        // the record's first bytes, most significant digit first.
+        uint64_t bcd = 0;
+        for (int shift = 0; magnitude; shift += 8, magnitude /= 100)
+            bcd |= uint64_t(kPairs.byte[magnitude % 100]) << shift;
+        const int n = bcd ? (64 - __builtin_clzll(bcd) + 3) / 4 : 1;
+        out->precision = uint8_t(n);
+        const uint64_t aligned = __builtin_bswap64(bcd << (64 - 4 * n));
+        std::memcpy(out->digits, &aligned, sizeof aligned);
+        return;
+    }
+    int n = 1;
+    for (uint64_t bound = 10; n < 20 && magnitude >= bound; bound *= 10) ++n;
+    out->precision = uint8_t(n);
+    for (int i = n - 1; i >= 0; --i, magnitude /= 10) {
+        const unsigned d = unsigned(magnitude % 10);
+        out->digits[i >> 1] |= uint8_t((i & 1) ? d : d << 4);
+    }
+}
+
+// The fewest fraction digits s (0..22) for which an integer of at most 15
+// digits over 10^s reads back as the magnitude; false when there is none.
+bool short_form(double magnitude, uint64_t *digits, int *scale) {
+    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
+    for (int s = 0; s <= kMaxExactPow; ++s) {
+        const double scaled = magnitude * kPow10[s];
+        if (scaled >= 1e15) return false;
+        const uint64_t rounded = uint64_t(scaled + 0.5);  // exact below 2^52
+        // Only a near-integer is worth the exact test (a division).
+        if (std::fabs(scaled - double(rounded)) > scaled * 1e-9) continue;
+        if (double(rounded) / kPow10[s] == magnitude) {
+            *digits = rounded;
+            *scale = s;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void numeric_from_int64(int64_t value, GWNUMERIC *out) {
+    pack(value < 0 ? 0 - uint64_t(value) : uint64_t(value), 0, value < 0, out);
+}
+
+bool numeric_from_short_double(double value, GWNUMERIC *out) {
+    uint64_t digits;
+    int scale;
+    if (value == 0) {
+        pack(0, 0, false, out);
+        return true;
+    }
+    if (!short_form(std::fabs(value), &digits, &scale)) return false;
+    pack(digits, scale, value < 0, out);
+    return true;
+}
 
 bool decimal_from_text(const char *text, std::size_t length, Decimal *out) {
     *out = Decimal{};
@@ -237,20 +308,13 @@ bool decimal_from_double(double value, Decimal *out) {
     if (!std::isfinite(value)) return false;
     if (value == 0) return true;
     const double magnitude = std::fabs(value);
-    // Fast path: the fewest fraction digits s for which an integer of at
-    // most 15 digits over 10^s reads back as the value.
-    if (magnitude >= 1e-7 && magnitude < 1e15) {
-        for (int s = 0; s <= kDoubleDigits + 7 && s <= kMaxExactPow; ++s) {
-            const double scaled = magnitude * kPow10[s];
-            if (scaled >= 1e15) break;
-            const double rounded = std::nearbyint(scaled);
-            if (rounded / kPow10[s] == magnitude) {
-                set_unsigned(uint64_t(rounded), out);
-                out->exponent -= s;
-                out->negative = value < 0;
-                return true;
-            }
-        }
+    uint64_t digits;
+    int scale;
+    if (short_form(magnitude, &digits, &scale)) {
+        set_unsigned(digits, out);
+        out->exponent -= scale;
+        out->negative = value < 0;
+        return true;
     }
     // Anything else: the 15 significant digits of the library's rounding.
     char buffer[64];

@@ -55,6 +55,13 @@ void decimal_from_int64(int64_t value, Decimal *out);
 // exponents a double cannot take exactly in one step.
 bool decimal_to_double(const Decimal &value, double *out);
 
+// The quick forms of the common cases, written straight into a packed
+// decimal: a 64-bit integer (scale 0), and a double that is an integer of
+// at most 15 digits over a power of ten (scale: those fraction digits).
+// False when the double needs the general path (decimal_from_double).
+void numeric_from_int64(int64_t value, GWNUMERIC *out);
+bool numeric_from_short_double(double value, GWNUMERIC *out);
+
 // The shortest decimal of at most 15 significant digits that reads back
 // as the double (what "%.15g" writes, without its trailing zeros).  False
 // for NaN and infinities.

@@ -139,7 +139,7 @@ GWSTATUS ResultSet::map(Connection &c, GWFIELDLIST fieldlist) {
 GWSTATUS ResultSet::read_row(Connection &c, uint32_t offset) {
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         const Binding &b = bindings_[i];
-        const GWSTATUS rc = read_value(c, statement_, b.column, targets_[i], b.slots.value(offset),
+        const GWSTATUS rc = read_value_quick(c, statement_, b.column, targets_[i], b.slots.value(offset),
                                        b.slots.null(offset));
         if (rc != 0) return report_field(c, rc, b.name);
     }

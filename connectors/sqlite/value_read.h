@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "connection.h"
+#include "decimal_text.h"
 
 namespace nsqlite {
 
@@ -36,5 +37,51 @@ ReadTarget read_target(Connection &c, GWFIELD field, int type);
 // (12801, 12803..12808) for the caller to log with the field's name.
 GWSTATUS read_value(Connection &c, sqlite3_stmt *statement, int column, const ReadTarget &target,
                     void *value, uint32_t *null);
+
+// The fetch loop's path: the common pairs of field type and storage class
+// read in place, everything else through read_value.
+inline GWSTATUS read_value_quick(Connection &c, sqlite3_stmt *statement, int column,
+                                 const ReadTarget &target, void *value, uint32_t *null) {
+    sqlite3_value *v = sqlite3_column_value(statement, column);
+    const int storage = sqlite3_value_type(v);
+    switch (storage * 16 + target.type) {
+    case SQLITE_NULL * 16 + GWTYPE_INT:
+    case SQLITE_NULL * 16 + GWTYPE_FLOAT:
+    case SQLITE_NULL * 16 + GWTYPE_NUMERIC:
+    case SQLITE_NULL * 16 + GWTYPE_TEXT:
+        *null = 1;
+        return 0;
+    case SQLITE_INTEGER * 16 + GWTYPE_INT: {
+        const int64_t whole = sqlite3_value_int64(v);
+        if (whole < INT32_MIN || whole > INT32_MAX) break;
+        *static_cast<GWINT *>(value) = GWINT(whole);
+        *null = 0;
+        return 0;
+    }
+    case SQLITE_FLOAT * 16 + GWTYPE_FLOAT:
+        *static_cast<GWFLOAT *>(value) = sqlite3_value_double(v);
+        *null = 0;
+        return 0;
+    case SQLITE_INTEGER * 16 + GWTYPE_NUMERIC:
+        numeric_from_int64(sqlite3_value_int64(v), static_cast<GWNUMERIC *>(value));
+        *null = 0;
+        return 0;
+    case SQLITE_FLOAT * 16 + GWTYPE_NUMERIC:
+        if (!numeric_from_short_double(sqlite3_value_double(v), static_cast<GWNUMERIC *>(value))) break;
+        *null = 0;
+        return 0;
+    case SQLITE_TEXT * 16 + GWTYPE_TEXT: {
+        if (!target.direct) break;
+        const unsigned char *text = sqlite3_value_text(v);
+        const GWSTATUS rc = GWStreamSet(static_cast<GWSTREAM *>(value), target.format,
+                                        text ? text : reinterpret_cast<const unsigned char *>(""),
+                                        uint32_t(sqlite3_value_bytes(v)));
+        if (rc == 0) *null = 0;
+        return rc;
+    }
+    default: break;
+    }
+    return read_value(c, statement, column, target, value, null);
+}
 
 }  // namespace nsqlite

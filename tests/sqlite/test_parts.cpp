@@ -170,3 +170,28 @@ TEST(SqliteParts, CurrencyAndIntegersAreExact) {
     ASSERT_TRUE(decimal_from_text("1.5", 3, &d));
     EXPECT_FALSE(decimal_to_int64(d, &whole));
 }
+
+TEST(SqliteParts, QuickNumericFormsMatchTheGeneralPath) {
+    const int64_t integers[] = {0, 7, -42, 1234567890123456, 12345678901234567, INT64_MIN, INT64_MAX};
+    for (int64_t value : integers) {
+        GWNUMERIC quick;
+        numeric_from_int64(value, &quick);
+        Decimal d, general;
+        decimal_from_int64(value, &d);
+        ASSERT_TRUE(decimal_from_numeric(quick, &general)) << value;
+        EXPECT_EQ(decimal_to_text(general), decimal_to_text(d)) << value;
+        EXPECT_EQ(quick.scale, 0);
+    }
+    const double doubles[] = {0.25, 12345.25, -0.05, 1500.0, 99999999999999.9, 1.0 / 3, 1e300};
+    for (double value : doubles) {
+        GWNUMERIC quick;
+        Decimal d, general;
+        ASSERT_TRUE(decimal_from_double(value, &d));
+        if (!numeric_from_short_double(value, &quick)) {
+            EXPECT_GT(d.count + std::abs(d.exponent), 15) << value << " has a short form";
+            continue;
+        }
+        ASSERT_TRUE(decimal_from_numeric(quick, &general)) << value;
+        EXPECT_EQ(decimal_to_text(general), decimal_to_text(d)) << value;
+    }
+}
