@@ -116,6 +116,20 @@ bool numeric_from_short_double(double value, GWNUMERIC *out) {
     return true;
 }
 
+bool numeric_to_short(const GWNUMERIC &numeric, int64_t *digits, int *scale) {
+    if (numeric.valid != 0x80 || numeric.precision > 18 || numeric.precision == 0) return false;
+    int64_t value = 0;
+    for (int i = 0; i < numeric.precision; ++i) {
+        const uint8_t b = numeric.digits[i >> 1];
+        const int d = (i & 1) ? (b & 0x0F) : (b >> 4);
+        if (d > 9) return false;
+        value = value * 10 + d;
+    }
+    *digits = numeric.sign ? -value : value;
+    *scale = numeric.scale;
+    return true;
+}
+
 bool decimal_from_text(const char *text, std::size_t length, Decimal *out) {
     *out = Decimal{};
     const char *p = text;

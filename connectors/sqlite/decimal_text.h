@@ -62,6 +62,11 @@ bool decimal_to_double(const Decimal &value, double *out);
 void numeric_from_int64(int64_t value, GWNUMERIC *out);
 bool numeric_from_short_double(double value, GWNUMERIC *out);
 
+// The other way: a packed decimal of at most 18 digits as an integer of
+// its digits and its scale (value = digits x 10^-scale).  False for longer
+// or invalid records.
+bool numeric_to_short(const GWNUMERIC &numeric, int64_t *digits, int *scale);
+
 // The shortest decimal of at most 15 significant digits that reads back
 // as the double (what "%.15g" writes, without its trailing zeros).  False
 // for NaN and infinities.

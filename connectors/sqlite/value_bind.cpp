@@ -56,6 +56,22 @@ GWSTATUS bind_value(Connection &c, sqlite3_stmt *st, int p, int type, const void
         return bind_decimal(c, st, p, d, affinity);
     }
     case GWTYPE_NUMERIC: {
+        // Short values of numeric columns straight to INTEGER or REAL.
+        int64_t digits;
+        int scale;
+        if ((affinity == Affinity::Integer || affinity == Affinity::Numeric || affinity == Affinity::Real) &&
+            numeric_to_short(*static_cast<const GWNUMERIC *>(value), &digits, &scale)) {
+            if (scale == 0 && affinity != Affinity::Real)
+                return checked(c, sqlite3_bind_int64(st, p, digits));
+            const int64_t magnitude = digits < 0 ? -digits : digits;
+            if (scale > 0 && scale <= 22 && magnitude < 1000000000000000) {
+                static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+                if (magnitude % int64_t(kPow10[scale > 18 ? 18 : scale]) != 0 || affinity == Affinity::Real)
+                    return checked(c, sqlite3_bind_double(st, p, double(digits) / kPow10[scale]));
+            }
+        }
         Decimal d;
         if (!decimal_from_numeric(*static_cast<const GWNUMERIC *>(value), &d)) return 12806;
         return bind_decimal(c, st, p, d, affinity);
