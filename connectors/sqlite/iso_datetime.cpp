@@ -118,7 +118,6 @@ bool datetime_from_text(const char *text, std::size_t length, GWDATETIME *out) {
         GWDATETIMEPARTS shift = {0, 0, 0, 0, 0, -offsetMinutes, 0, 0, 0, 0};
         if (GWDatetimeAdjust(out, &shift) != 0) return false;
     }
-    (void)hasTime;
     return true;
 }
 

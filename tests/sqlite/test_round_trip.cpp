@@ -1,4 +1,5 @@
 // Tables made, written and read back through the runtime's data operations.
+#include <cstdio>
 #include <string>
 
 #include "sqlite_fixture.h"
@@ -146,6 +147,43 @@ TEST_F(SqliteConnector, NullsTravelAsNullIndicators) {
     EXPECT_EQ(direct("SELECT group_concat(id, ',') FROM orders WHERE amount IS NULL AND placed IS NULL "
                      "AND payload IS NULL AND price IS NULL"),
               "1,2");
+}
+
+TEST_F(SqliteConnector, DatetimesReadEveryFormSqliteKeeps) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE times (k INTEGER PRIMARY KEY, at DATETIME);"
+                           "INSERT INTO times VALUES (1, '2024-05-01 10:00:02'), "
+                           "(2, '2024-05-01T10:00:02.5Z'), (3, '2024-05-01 12:30:00+02:00'), "
+                           "(4, 1714557602), (5, 2460432.25), (6, '2024-05-01'), (7, 'not a date')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const GWCONNECTION c = open("times");
+    set_text(c, 0x1000A, "k");
+    GWFIELDLIST result = fieldlist(7);
+    ASSERT_EQ(GWConnectionSelect(c, 0, 1, result, nullptr), 0u) << status_text();
+    GWINT fetched = 0;
+    EXPECT_EQ(GWConnectionFetch(c, result, 1, 7, &fetched), 12807u) << "the last one is no datetime";
+    EXPECT_NE(status_text().find("'at'"), std::string::npos) << status_text();
+    ASSERT_EQ(fetched, 6);
+    const char *expected[] = {"2024-05-01 10:00:02.00", "2024-05-01 10:00:02.50",
+                              "2024-05-01 10:30:00.00", "2024-05-01 10:00:02.00",
+                              "2024-05-01 18:00:00.00", "2024-05-01"};
+    for (uint32_t r = 1; r <= 6; ++r) {
+        GWDATETIME value;
+        ASSERT_EQ(GWFieldGetDatetime(field(result, "at"), r, &value, nullptr), 0u);
+        GWDATETIMEPARTS p;
+        ASSERT_EQ(GWDatetimeGetParts(&value, GWDTF_GMT, &p), 0u);
+        char text[40];
+        if (value.ticks == 0xFFFFFFFFu)
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.gwYear, p.gwMonth, p.gwDay);
+        else
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d", p.gwYear, p.gwMonth,
+                          p.gwDay, p.gwHour, p.gwMinute, p.gwSecond, p.gwHundredth);
+        EXPECT_STREQ(text, expected[r - 1]) << r;
+    }
 }
 
 TEST_F(SqliteConnector, ThirtyDigitDecimalsKeepEveryDigit) {
