@@ -223,12 +223,25 @@ void pool_destroy_connections(const std::vector<Connection *> &connections) {
 }
 
 void pool_drain_pending() {
+    PoolState &st = pool_state();
+    if (!st.dropsPending.load(std::memory_order_acquire)) return;
     std::vector<Connection *> drops;
     {
         LockGuard guard(pool_lock());
-        drops.swap(pool_state().pendingDrops);
+        drops.swap(st.pendingDrops);
+        st.dropsPending.store(false, std::memory_order_release);
     }
     pool_destroy_connections(drops);
+    pool_signal_return();
+}
+
+void pool_signal_return() {
+    PoolState &st = pool_state();
+    {
+        std::lock_guard<std::mutex> guard(st.returnMutex);
+        ++st.returns;
+    }
+    st.returned.notify_all();
 }
 
 void pool_flush() {
@@ -250,6 +263,7 @@ void pool_flush() {
         }
         doomed.insert(doomed.end(), st.pendingDrops.begin(), st.pendingDrops.end());
         st.pendingDrops.clear();
+        st.dropsPending.store(false);
         st.configuration.clear();
         st.configurationRead = false;
         st.handlesWrapped = false;
@@ -257,6 +271,7 @@ void pool_flush() {
     pool_destroy_connections(doomed);
     for (Held *h : records) held_free(h);
     for (Pool *p : pools) pool_free(p);
+    pool_signal_return();
 }
 
 }  // namespace gw

@@ -89,6 +89,7 @@ GWAPI GWSTATUS GWPoolResize(const GWSTREAM *connector, GWINT size, GWINT discard
         }
     }
     pool_destroy_connections(dropped);
+    if (!dropped.empty()) pool_signal_return();
     return GW_OK;
 }
 

@@ -7,6 +7,8 @@
 // connection the bookkeeping has just made this thread's alone.  So one
 // slow back-end connect never holds up the threads that reuse idle
 // connections.
+#include <chrono>
+#include <mutex>
 #include <new>
 
 #include "common/codes.h"
@@ -18,6 +20,10 @@
 
 namespace gw {
 namespace {
+
+// How long an attach on a full pool with every connection in use waits
+// for one to come back before it opens a connection the pool will not hold.
+constexpr std::chrono::milliseconds kReturnWait{2};
 
 bool same_key(const Held &a, const Held &b) {
     if (!a.key || !b.key) return a.key == b.key;
@@ -132,16 +138,11 @@ GWSTATUS pool_request(ConnectorLibrary *library, const std::string &connector, u
                       GWCONNECTION *out) {
     *out = 0;
     pool_drain_pending();
-    {
-        LockGuard guard(pool_lock());
-        const Pool *existing = pool_find(connector);
-        if (existing && pool_full(*existing)) return GW_OK;
-    }
     Pool *pool = nullptr;
     GWSTATUS rc = pool_obtain(library, connector, flags, &pool);
     if (rc != GW_OK) return rc;
     LockGuard guard(pool_lock());
-    if (!pool->usable || pool_full(*pool)) return GW_OK;
+    if (!pool->usable) return GW_OK;
     PoolHandle *h = nullptr;
     rc = pool_handle_create(pool, flags, &h);
     if (rc == GW_OK) *out = h->handle;
@@ -152,23 +153,47 @@ GWSTATUS pool_attach(GWCONNECTION handle) {
     pool_drain_pending();
     PoolHandle *h = nullptr;
     Held *taken = nullptr;
-    {
-        LockGuard guard(pool_lock());
-        h = pool_handle_find(handle);
-        if (!h) return GWE_INVALID_CONNECTION;
-        if (h->attached) return GW_OK;  // connected already
-        std::deque<Held *> &idle = h->pool->idle;
-        for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if ((*it)->state != HeldState::Idle || !matches(*h, **it)) continue;
-            taken = *it;
-            idle.erase(it);
-            taken->state = HeldState::Attached;
-            h->attached = taken->connection;
-            h->held = taken;
-            h->state = 0;
-            break;
+    Connection *evicted = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + kReturnWait;
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            LockGuard guard(pool_lock());
+            h = pool_handle_find(handle);
+            if (!h) return GWE_INVALID_CONNECTION;
+            if (h->attached) return GW_OK;  // connected already
+            Pool &pool = *h->pool;
+            for (auto it = pool.idle.begin(); it != pool.idle.end(); ++it) {
+                if ((*it)->state != HeldState::Idle || !matches(*h, **it)) continue;
+                taken = *it;
+                pool.idle.erase(it);
+                taken->state = HeldState::Attached;
+                h->attached = taken->connection;
+                h->held = taken;
+                h->state = 0;
+                break;
+            }
+            if (taken || pool.holding < pool.size) break;
+            if (!pool.idle.empty()) {
+                // Full, but with idle connections to other back ends or for
+                // other users: the oldest makes room for this request.
+                Held *oldest = pool.idle.front();
+                pool_remove_held(pool, oldest);
+                evicted = oldest->connection;
+                held_free(oldest);
+                break;
+            }
+            if (!pool_lock() || std::chrono::steady_clock::now() >= deadline) break;
+            std::lock_guard<std::mutex> count(pool_state().returnMutex);
+            seen = pool_state().returns;
         }
+        // Full with every connection in use: one is usually back sooner
+        // than a new back-end connection could be opened.
+        PoolState &st = pool_state();
+        std::unique_lock<std::mutex> count(st.returnMutex);
+        st.returned.wait_until(count, deadline, [&] { return st.returns != seen; });
     }
+    if (evicted) drop(evicted);
     if (taken) return apply_values(*h, taken->connection, true);
 
     // Nothing idle matches: a new real connection, held when there is room.
@@ -225,20 +250,29 @@ GWSTATUS pool_detach(GWCONNECTION handle) {
     }
     if (keep) {
         const bool clean = reset_values(*h, c);
-        LockGuard guard(pool_lock());
-        Pool &pool = *h->pool;
-        if (clean && held->state == HeldState::Reserved) {
-            try {
-                pool.idle.push_back(held);
-                held->state = HeldState::Idle;
-                return GW_OK;
-            } catch (const std::bad_alloc &) {
+        bool idle = false;
+        {
+            LockGuard guard(pool_lock());
+            Pool &pool = *h->pool;
+            if (clean && held->state == HeldState::Reserved) {
+                try {
+                    pool.idle.push_back(held);
+                    held->state = HeldState::Idle;
+                    idle = true;
+                } catch (const std::bad_alloc &) {
+                }
             }
+            if (!idle) pool_remove_held(pool, held);  // discarded meanwhile, or not clean
         }
-        pool_remove_held(pool, held);  // discarded meanwhile, or not clean
+        if (idle) {
+            pool_signal_return();
+            return GW_OK;
+        }
     }
     held_free(held);
-    return drop(c);
+    const GWSTATUS rc = drop(c);
+    if (held) pool_signal_return();
+    return rc;
 }
 
 void pool_release(GWCONNECTION handle) {
@@ -265,6 +299,7 @@ void pool_external_error(const Connection *connection) {
             pool_remove_held(*pool, h);
             try {
                 st.pendingDrops.push_back(h->connection);
+                st.dropsPending.store(true, std::memory_order_release);
             } catch (const std::bad_alloc &) {
                 // Out of the pool all the same; the session teardown frees it.
             }

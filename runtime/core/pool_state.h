@@ -13,8 +13,11 @@
 // caller's alone (reserved, attached, or taken out of the pool).
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,7 +119,20 @@ struct PoolState {
     // reporting thread held locks that forbid freeing them; the next pool
     // operation of any thread disconnects and frees them.
     std::vector<Connection *> pendingDrops;
+    std::atomic<bool> dropsPending{false};  // read without the lock
+
+    // Connections coming back: a thread that finds its pool full with
+    // nothing idle waits a moment for one (pool_attach.cpp).  The count
+    // goes up, under its own mutex, whenever a connection becomes idle or
+    // leaves a pool.
+    std::mutex returnMutex;
+    std::condition_variable returned;
+    uint64_t returns = 0;
 };
+
+// Tells waiting threads that a connection became idle or left a pool.
+// No pool lock held.
+void pool_signal_return();
 
 PoolState &pool_state();
 

@@ -47,9 +47,9 @@ TEST_F(PoolTest, ThirdSimultaneousHandleOnAFullPoolGetsAnUnheldConnection) {
     EXPECT_EQ(control().connects, 3);
     EXPECT_EQ(holding(), 2) << "the pool never holds more than its size";
 
-    // Full with nothing idle: a further request is an ordinary connection.
-    const GWCONNECTION plain = alloc(kPooled, GWCONNF_POOLED);
-    EXPECT_GT(plain, 0);
+    // Full with nothing idle, a request still gets a pool handle: what it
+    // gets is decided when it connects.
+    EXPECT_LT(alloc(kPooled, GWCONNF_POOLED), 0);
 
     EXPECT_EQ(GWConnectionDisconnect(c), 0u);
     EXPECT_EQ(control().disconnects, 1) << "the unheld connection is disconnected";
@@ -115,6 +115,24 @@ TEST_F(PoolTest, OnlyEqualIdentifyingPropertiesReuseAConnection) {
         EXPECT_EQ(property_text(h, GWPROP_USERID), c.user);
         EXPECT_EQ(GWConnectionFree(h), 0u);
     }
+}
+
+TEST_F(PoolTest, FullPoolMakesRoomFromItsOldestIdleConnection) {
+    configure("pooled, 2");
+    for (const char *user : {"alice", "bob"}) {
+        const GWCONNECTION h = pool_handle("srv", user);
+        EXPECT_EQ(GWConnectionConnect(h), 0u);
+        EXPECT_EQ(GWConnectionFree(h), 0u);
+    }
+    const GWCONNECTION carol = pool_handle("srv", "carol");
+    EXPECT_EQ(GWConnectionConnect(carol), 0u);
+    EXPECT_EQ(control().disconnects, 1) << "alice's idle connection made room";
+    EXPECT_EQ(holding(), 2) << "carol's is held";
+    EXPECT_EQ(GWConnectionFree(carol), 0u);
+    const int before = control().connects;
+    const GWCONNECTION bob = pool_handle("srv", "bob");
+    EXPECT_EQ(GWConnectionConnect(bob), 0u);
+    EXPECT_EQ(control().connects, before) << "bob's is still there";
 }
 
 TEST_F(PoolTest, PasswordReachesTheConnectorProtectedAndReadsBackInClear) {
