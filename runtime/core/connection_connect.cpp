@@ -55,11 +55,13 @@ GWSTATUS connection_connect(Connection *c) {
 
 GWSTATUS connection_disconnect(Connection *c) {
     EntryScope scope(c, GWXMETHOD_DISCONNECT);
+    // Also when not connected: a connection whose automatic reconnection
+    // failed stays marked until the client disconnects it itself.
+    c->reconnectPending = 0;
     if (!c->connected) return GW_OK;
     GWSTATUS rc = c->library->entry<GWXDISCONNECTPROC>(GWXMETHOD_DISCONNECT)(
         c->context, session_error_status());
     c->connected = 0;
-    c->reconnectPending = 0;
     if (rc != GW_OK) return record_failure(rc, c);
     connection_count(c, GWXMETHOD_DISCONNECT);
     return GW_OK;

@@ -25,11 +25,14 @@ void connection_count(Connection *c, uint32_t method) {
     if (method < kMethodSlots) ++c->calls[method];
 }
 
-void connection_count(Connection *c, uint32_t method, GWINT records) {
-    if (method >= kMethodSlots) return;
-    ++c->calls[method];
-    if (c->isMetaconnector || c->records[method] == -1) return;
+void connection_add_records(Connection *c, uint32_t method, GWINT records) {
+    if (method >= kMethodSlots || c->isMetaconnector || c->records[method] == -1) return;
     c->records[method] = records == -1 ? -1 : c->records[method] + records;
+}
+
+void connection_count(Connection *c, uint32_t method, GWINT records) {
+    connection_count(c, method);
+    connection_add_records(c, method, records);
 }
 
 GWSTATUS connection_invoke_prepare(GWCONNECTION handle, uint32_t method, Connection **out) {

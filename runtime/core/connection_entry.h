@@ -28,6 +28,9 @@ private:
 // makes the sum -1 for good; metaconnectors count no records).
 void connection_count(Connection *connection, uint32_t method, GWINT records);
 void connection_count(Connection *connection, uint32_t method);
+// Adds reported records without counting a call (operations whose records
+// count whether or not they succeed).
+void connection_add_records(Connection *connection, uint32_t method, GWINT records);
 
 // The common frame of an operation that calls one optional entry point:
 // 12321 without a session, a stop request, 12308 for an unknown handle,

@@ -177,11 +177,22 @@ void read_password(Connection *c) {
 }
 
 #if !defined(TESTCONN_MINIMAL) && !defined(TESTCONN_BROKEN)
-GWSTATUS data_operation(int method, void *ctx, GWINT arg, GWINT *count) {
+GWSTATUS data_operation(const Call &call, void *ctx, GWINT *count) {
     Entry entry(of(ctx));
-    record(call_of(method, ctx, arg));
-    if (count) *count = 0;
-    return g_control.fail[method];
+    record(call);
+    if (count) *count = g_control.reportCount[call.method];
+    return g_control.next_answer(call.method);
+}
+
+// A data-operation call with its lists and record window.
+Call data_call(int method, void *ctx, GWFIELDLIST fieldlist, GWINT index = 0, GWINT count = 0,
+               GWFIELDLIST result = 0, GWINT arg = 0) {
+    Call call = call_of(method, ctx, arg);
+    call.fieldlist = fieldlist;
+    call.index = index;
+    call.count = count;
+    call.result = result;
+    return call;
 }
 #endif
 
@@ -313,38 +324,43 @@ GWXEXPORT GWSTATUS GWXDisconnect(void *ctx, GWSTATUS sessionStatus) {
 #endif
 
 #if !defined(TESTCONN_MINIMAL) && !defined(TESTCONN_BROKEN)
-GWXEXPORT GWSTATUS GWXExecute(void *ctx, const GWSTREAM *, GWFIELDLIST, GWINT *count) {
-    return data_operation(GWXMETHOD_EXECUTE, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXExecute(void *ctx, const GWSTREAM *, GWFIELDLIST fieldlist, GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_EXECUTE, ctx, fieldlist), ctx, count);
 }
-GWXEXPORT GWSTATUS GWXSelect(void *ctx, GWFIELDLIST, GWINT, GWFIELDLIST, GWINT *count) {
-    return data_operation(GWXMETHOD_SELECT, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXSelect(void *ctx, GWFIELDLIST keys, GWINT index, GWFIELDLIST result,
+                             GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_SELECT, ctx, keys, index, 0, result), ctx, count);
 }
-GWXEXPORT GWSTATUS GWXCall(void *ctx, GWFIELDLIST, GWINT, GWFIELDLIST, GWINT *count) {
-    return data_operation(GWXMETHOD_CALL, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXCall(void *ctx, GWFIELDLIST parameters, GWINT index, GWFIELDLIST result,
+                           GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_CALL, ctx, parameters, index, 0, result), ctx,
+                          count);
 }
-GWXEXPORT GWSTATUS GWXFetch(void *ctx, GWFIELDLIST, GWINT, GWINT, GWINT *count) {
-    return data_operation(GWXMETHOD_FETCH, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXFetch(void *ctx, GWFIELDLIST list, GWINT index, GWINT n, GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_FETCH, ctx, list, index, n), ctx, count);
 }
-GWXEXPORT GWSTATUS GWXInsert(void *ctx, GWFIELDLIST, GWINT, GWINT, GWINT *count) {
-    return data_operation(GWXMETHOD_INSERT, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXInsert(void *ctx, GWFIELDLIST list, GWINT index, GWINT n, GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_INSERT, ctx, list, index, n), ctx, count);
 }
-GWXEXPORT GWSTATUS GWXUpdate(void *ctx, GWFIELDLIST, GWINT, GWINT, GWINT *count) {
-    return data_operation(GWXMETHOD_UPDATE, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXUpdate(void *ctx, GWFIELDLIST list, GWINT index, GWINT n, GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_UPDATE, ctx, list, index, n), ctx, count);
 }
-GWXEXPORT GWSTATUS GWXRemove(void *ctx, GWFIELDLIST, GWINT, GWINT, GWINT *count) {
-    return data_operation(GWXMETHOD_REMOVE, ctx, 0, count);
+GWXEXPORT GWSTATUS GWXRemove(void *ctx, GWFIELDLIST list, GWINT index, GWINT n, GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_REMOVE, ctx, list, index, n), ctx, count);
 }
 GWXEXPORT GWSTATUS GWXAction(void *ctx, GWINT action) {
-    return data_operation(GWXMETHOD_ACTION, ctx, action, nullptr);
+    return data_operation(data_call(GWXMETHOD_ACTION, ctx, 0, 0, 0, 0, action), ctx, nullptr);
 }
-GWXEXPORT GWSTATUS GWXCatalog(void *ctx, GWINT objectType, GWFIELDLIST, GWINT *count) {
-    return data_operation(GWXMETHOD_CATALOG, ctx, objectType, count);
+GWXEXPORT GWSTATUS GWXCatalog(void *ctx, GWINT objectType, GWFIELDLIST result, GWINT *count) {
+    return data_operation(data_call(GWXMETHOD_CATALOG, ctx, 0, 0, 0, result, objectType), ctx,
+                          count);
 }
-GWXEXPORT GWSTATUS GWXCreate(void *ctx, GWINT objectType, GWFIELDLIST) {
-    return data_operation(GWXMETHOD_CREATE, ctx, objectType, nullptr);
+GWXEXPORT GWSTATUS GWXCreate(void *ctx, GWINT objectType, GWFIELDLIST definition) {
+    return data_operation(data_call(GWXMETHOD_CREATE, ctx, definition, 0, 0, 0, objectType), ctx,
+                          nullptr);
 }
 GWXEXPORT GWSTATUS GWXDrop(void *ctx, GWINT objectType) {
-    return data_operation(GWXMETHOD_DROP, ctx, objectType, nullptr);
+    return data_operation(data_call(GWXMETHOD_DROP, ctx, 0, 0, 0, 0, objectType), ctx, nullptr);
 }
 #endif
 

@@ -3,7 +3,8 @@
 // control block it exports as testconn_control(): what GWXIdentify
 // reports, which entry points fail and with what, whether GWXConnect
 // answers GWX_SINGLETHREADED, and which calls back into the runtime it
-// makes from inside its entry points.
+// makes from inside its entry points.  Data-operation entry points can
+// be given a sequence of answers and the record count they report.
 //
 // Builds: ntestconn.gwx (every entry point), ntestmin.gwx (only the eight
 // required ones), ntestbroken.gwx (GWXDisconnect missing).  A test copies
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ struct Call {
     bool fieldNull = true;    // property calls: the field's value was null on entry
     std::string value;        // SetProperty: the field's value bytes (text/binary) or number text
     uint32_t valueFormat = 0; // SetProperty of a text or binary field: its stream format
+    // Data operations: the records / keys / parameters / definition list,
+    // the result list, and the record index and count.
+    GWFIELDLIST fieldlist = 0;
+    GWFIELDLIST result = 0;
+    GWINT index = 0;
+    GWINT count = 0;
 };
 
 // Calls the connector makes into the runtime from its entry points.
@@ -56,6 +64,11 @@ struct Control {
     // Non-zero: the entry point with that method code answers this
     // instead of doing its work.
     GWSTATUS fail[GWXMETHOD_COUNT] = {};
+    // Data-operation entry points answer these first, one per call, before
+    // fail[] applies again (guarded by mutex).
+    std::deque<GWSTATUS> answers[GWXMETHOD_COUNT];
+    // The record count a data-operation entry point reports.
+    GWINT reportCount[GWXMETHOD_COUNT] = {};
     // What a successful GWXConnect answers (0 or GWX_SINGLETHREADED).
     GWSTATUS connectAnswer = 0;
     // What GWXGetProperty answers for TextFormat when no value was set:
@@ -94,6 +107,15 @@ struct Control {
         for (const Call &c : snapshot())
             if (c.method == method) out.push_back(c);
         return out;
+    }
+    // The next answer of a data-operation entry point.
+    GWSTATUS next_answer(int method) {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::deque<GWSTATUS> &queue = answers[method];
+        if (queue.empty()) return fail[method];
+        const GWSTATUS answer = queue.front();
+        queue.pop_front();
+        return answer;
     }
     void clear() {
         std::lock_guard<std::mutex> guard(mutex);
