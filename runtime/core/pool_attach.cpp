@@ -229,8 +229,12 @@ GWSTATUS pool_attach(GWCONNECTION handle) {
 
 GWSTATUS pool_detach(GWCONNECTION handle) {
     pool_drain_pending();
+    // The real connection is this thread's until it is handed back, so its
+    // connected state can be read first: one the back end dropped (and a
+    // reconnection could not restore) is not handed to anyone else.
+    Connection *c = pool_resolve(handle);
+    const bool live = c && c->connected;
     PoolHandle *h = nullptr;
-    Connection *c = nullptr;
     Held *held = nullptr;
     bool keep = false;
     {
@@ -243,7 +247,7 @@ GWSTATUS pool_detach(GWCONNECTION handle) {
         h->attached = nullptr;
         h->held = nullptr;
         if (held) {
-            keep = held->state != HeldState::Discard && h->pool->holding <= h->pool->size;
+            keep = live && held->state != HeldState::Discard && h->pool->holding <= h->pool->size;
             if (keep) held->state = HeldState::Reserved;  // ours while it is reset
             else pool_remove_held(*h->pool, held);
         }

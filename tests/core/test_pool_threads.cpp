@@ -1,5 +1,5 @@
-// A pool smaller than the number of threads using it: eight threads take
-// and return pooled connections ten thousand times in all.  No pooled
+// A pool smaller than the number of threads using it: eight threads
+// attach, set a property, select and detach ten thousand times in all.  No pooled
 // connection is ever in two threads' hands, the pool never holds more
 // than its size, and connections are reused: back-end connects stay far
 // below attaches.
@@ -36,7 +36,7 @@ protected:
     // One cycle: a pool handle for a user, attach, the user read back (a
     // connection is only ever another request's of the same user), a
     // property set and read back (nobody else may touch the connection
-    // meanwhile), detach, free.  `extra` runs while attached.
+    // meanwhile), a select, detach, free.  `extra` runs while attached.
     template <class Extra>
     void cycle(int round, const std::string &userName, Totals &totals, Extra extra) {
         Stream name(kPooled);
@@ -50,7 +50,8 @@ protected:
                   GWConnectionSetPropertyStream(h, GWPROP_USERID, user.get()) == 0 &&
                   GWConnectionConnect(h) == 0 && property_text(h, GWPROP_USERID) == userName &&
                   GWConnectionSetPropertyInt(h, 1, &retries) == 0 &&
-                  GWConnectionGetPropertyInt(h, 1, &back) == 0 && back == round && extra(h);
+                  GWConnectionGetPropertyInt(h, 1, &back) == 0 && back == round &&
+                  GWConnectionSelect(h, 0, 1, 0, nullptr) == 0 && extra(h);
         if (h < 0) ++totals.attaches;
         note_holding(totals);
         ok = GWConnectionDisconnect(h) == 0 && ok;
