@@ -30,9 +30,10 @@ GWSTATUS pool_lookup(GWCONNECTION handle, Connection **out);
 void pool_external_error(const Connection *connection);
 
 // GWConnectionAlloc's pooling request for a loaded library: *out receives
-// a new pool handle, or stays 0 when the pool has nothing to offer (full
-// with nothing idle, or a connector that is not pooled), and the caller
-// then creates an ordinary connection.
+// a new pool handle, or stays 0 for a connector that is not pooled (a
+// metaconnector, GWXF_NOPOOL, or no template connection), and the caller
+// then creates an ordinary connection.  A full pool still answers a pool
+// handle: whether it gets a held connection is settled when it connects.
 GWSTATUS pool_request(ConnectorLibrary *library, const std::string &connector, uint32_t flags,
                       GWCONNECTION *out);
 

@@ -7,6 +7,7 @@
 // connection the bookkeeping has just made this thread's alone.  So one
 // slow back-end connect never holds up the threads that reuse idle
 // connections.
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -23,7 +24,7 @@ namespace {
 
 // How long an attach on a full pool with every connection in use waits
 // for one to come back before it opens a connection the pool will not hold.
-constexpr std::chrono::milliseconds kReturnWait{2};
+constexpr std::chrono::milliseconds kReturnWait{10};
 
 bool same_key(const Held &a, const Held &b) {
     if (!a.key || !b.key) return a.key == b.key;
@@ -132,6 +133,27 @@ GWSTATUS drop(Connection *c) {
     return rc;
 }
 
+// The longest waiting thread whose request the connection matches, out
+// of the waiters.  Pool lock held.
+PoolWaiter *take_waiter(Pool &pool, const Held &held) {
+    for (auto it = pool.waiters.begin(); it != pool.waiters.end(); ++it) {
+        if (!matches(*(*it)->handle, held)) continue;
+        PoolWaiter *w = *it;
+        pool.waiters.erase(it);
+        return w;
+    }
+    return nullptr;
+}
+
+// Attaches a connection to a waiting thread's handle.  Pool lock held.
+void hand_over(PoolWaiter &w, Held *held) {
+    held->state = HeldState::Attached;
+    w.handle->attached = held->connection;
+    w.handle->held = held;
+    w.handle->state = 0;
+    w.given.store(held);
+}
+
 }  // namespace
 
 GWSTATUS pool_request(ConnectorLibrary *library, const std::string &connector, uint32_t flags,
@@ -151,9 +173,12 @@ GWSTATUS pool_request(ConnectorLibrary *library, const std::string &connector, u
 
 GWSTATUS pool_attach(GWCONNECTION handle) {
     pool_drain_pending();
+    PoolState &st = pool_state();
     PoolHandle *h = nullptr;
     Held *taken = nullptr;
     Connection *evicted = nullptr;
+    PoolWaiter waiter;
+    bool waiting = false;  // registered in the pool's waiters
     const auto deadline = std::chrono::steady_clock::now() + kReturnWait;
     for (;;) {
         uint64_t seen = 0;
@@ -161,10 +186,11 @@ GWSTATUS pool_attach(GWCONNECTION handle) {
             LockGuard guard(pool_lock());
             h = pool_handle_find(handle);
             if (!h) return GWE_INVALID_CONNECTION;
-            if (h->attached) return GW_OK;  // connected already
             Pool &pool = *h->pool;
+            if ((taken = waiter.given.load())) break;  // handed over by a detach
+            if (h->attached) return GW_OK;  // connected already
             for (auto it = pool.idle.begin(); it != pool.idle.end(); ++it) {
-                if ((*it)->state != HeldState::Idle || !matches(*h, **it)) continue;
+                if (!matches(*h, **it)) continue;
                 taken = *it;
                 pool.idle.erase(it);
                 taken->state = HeldState::Attached;
@@ -173,23 +199,35 @@ GWSTATUS pool_attach(GWCONNECTION handle) {
                 h->state = 0;
                 break;
             }
-            if (taken || pool.holding < pool.size) break;
-            if (!pool.idle.empty()) {
+            if (!taken && pool.holding >= pool.size && !pool.idle.empty()) {
                 // Full, but with idle connections to other back ends or for
                 // other users: the oldest makes room for this request.
                 Held *oldest = pool.idle.front();
                 pool_remove_held(pool, oldest);
                 evicted = oldest->connection;
                 held_free(oldest);
+            }
+            // Full with every connection in use: one is usually back sooner
+            // than a new back-end connection could be opened.  Only a pool
+            // that keeps a returning connection is worth waiting for.
+            const bool wait = !taken && !evicted && pool.holding >= pool.size && pool.size > 0 &&
+                              pool_lock() && std::chrono::steady_clock::now() < deadline;
+            if (wait && !waiting) {
+                try {
+                    pool.waiters.push_back(&waiter);
+                    waiter.handle = h;
+                    waiting = true;
+                } catch (const std::bad_alloc &) {
+                }
+            }
+            if (!wait || !waiting) {
+                if (waiting) pool.waiters.erase(
+                    std::find(pool.waiters.begin(), pool.waiters.end(), &waiter));
                 break;
             }
-            if (!pool_lock() || std::chrono::steady_clock::now() >= deadline) break;
-            std::lock_guard<std::mutex> count(pool_state().returnMutex);
-            seen = pool_state().returns;
+            std::lock_guard<std::mutex> count(st.returnMutex);
+            seen = st.returns;
         }
-        // Full with every connection in use: one is usually back sooner
-        // than a new back-end connection could be opened.
-        PoolState &st = pool_state();
         std::unique_lock<std::mutex> count(st.returnMutex);
         st.returned.wait_until(count, deadline, [&] { return st.returns != seen; });
     }
@@ -259,11 +297,16 @@ GWSTATUS pool_detach(GWCONNECTION handle) {
             LockGuard guard(pool_lock());
             Pool &pool = *h->pool;
             if (clean && held->state == HeldState::Reserved) {
-                try {
-                    pool.idle.push_back(held);
-                    held->state = HeldState::Idle;
+                if (PoolWaiter *w = take_waiter(pool, *held)) {
+                    hand_over(*w, held);
                     idle = true;
-                } catch (const std::bad_alloc &) {
+                } else {
+                    try {
+                        pool.idle.push_back(held);
+                        held->state = HeldState::Idle;
+                        idle = true;
+                    } catch (const std::bad_alloc &) {
+                    }
                 }
             }
             if (!idle) pool_remove_held(pool, held);  // discarded meanwhile, or not clean

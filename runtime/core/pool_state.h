@@ -44,6 +44,7 @@ enum class HeldState : uint8_t {
 };
 
 struct Pool;
+struct PoolHandle;
 
 // A real connection the pool holds.  Its identity is what it was connected
 // with: the match values and the protected password of the request that
@@ -65,6 +66,15 @@ struct PoolSetting {
     GWINT keyLimit = 0;
 };
 
+// A thread waiting in an attach for a connection to come back.  A detach
+// hands a matching connection straight to the longest waiting thread, so
+// that a thread that has just let go of a connection cannot take it back
+// before the waiting ones get to it.
+struct PoolWaiter {
+    PoolHandle *handle = nullptr;
+    std::atomic<Held *> given{nullptr};  // set under the pool lock
+};
+
 struct Pool {
     std::string connector;  // native text, compared exactly
     GWINT size = 20;
@@ -79,6 +89,7 @@ struct Pool {
     long passwordIndex = -1;
     std::vector<Held *> held;   // every held connection
     std::deque<Held *> idle;    // oldest first
+    std::deque<PoolWaiter *> waiters;  // longest waiting first
 };
 
 // Index of a property id in a pool's list, or -1.
@@ -151,11 +162,6 @@ Pool *pool_find(const std::string &connector);
 // building the template when it is new.  Takes the pool lock itself.
 GWSTATUS pool_obtain(ConnectorLibrary *library, const std::string &connector, uint32_t flags,
                      Pool **out);
-
-// Full: holding has reached the size and no idle connection is left.
-inline bool pool_full(const Pool &pool) {
-    return pool.holding >= pool.size && pool.idle.empty();
-}
 
 // Takes a held connection out of its pool's lists and counts.  Pool lock
 // held; the caller frees the record with held_free and the connection

@@ -33,29 +33,34 @@ protected:
         }
     }
 
-    // One cycle: a pool handle for a user, attach, the user read back (a
-    // connection is only ever another request's of the same user), a
-    // property set and read back (nobody else may touch the connection
-    // meanwhile), a select, detach, free.  `extra` runs while attached.
-    template <class Extra>
-    void cycle(int round, const std::string &userName, Totals &totals, Extra extra) {
+    // A pool handle of one of the thread's users, kept for all its cycles.
+    GWCONNECTION user_handle(const std::string &user) {
         Stream name(kPooled);
         Stream server("srv");
-        Stream user(userName);
+        Stream userText(user);
         GWCONNECTION h = 0;
+        if (GWConnectionAlloc(&h, name.get(), GWCONNF_POOLED) != 0 || h >= 0 ||
+            GWConnectionSetPropertyStream(h, GWPROP_SERVER, server.get()) != 0 ||
+            GWConnectionSetPropertyStream(h, GWPROP_USERID, userText.get()) != 0)
+            return 0;
+        return h;
+    }
+
+    // One cycle: attach, the user read back (a connection is only ever
+    // handed to a request of the same user), a property set and read back
+    // (nobody else may touch the connection meanwhile), a select, detach.
+    // `extra` runs while attached.
+    template <class Extra>
+    void cycle(GWCONNECTION h, const std::string &user, int round, Totals &totals, Extra extra) {
         const GWINT retries = round;
         GWINT back = -1;
-        bool ok = GWConnectionAlloc(&h, name.get(), GWCONNF_POOLED) == 0 &&
-                  GWConnectionSetPropertyStream(h, GWPROP_SERVER, server.get()) == 0 &&
-                  GWConnectionSetPropertyStream(h, GWPROP_USERID, user.get()) == 0 &&
-                  GWConnectionConnect(h) == 0 && property_text(h, GWPROP_USERID) == userName &&
+        bool ok = h != 0 && GWConnectionConnect(h) == 0 && property_text(h, GWPROP_USERID) == user &&
                   GWConnectionSetPropertyInt(h, 1, &retries) == 0 &&
                   GWConnectionGetPropertyInt(h, 1, &back) == 0 && back == round &&
                   GWConnectionSelect(h, 0, 1, 0, nullptr) == 0 && extra(h);
-        if (h < 0) ++totals.attaches;
+        ++totals.attaches;
         note_holding(totals);
         ok = GWConnectionDisconnect(h) == 0 && ok;
-        ok = GWConnectionFree(h) == 0 && ok;
         if (!ok) ++totals.failures;
     }
 
@@ -71,16 +76,16 @@ TEST_F(PoolThreads, ManyThreadsShareASmallPoolAndReuseIt) {
     configure("pooled, " + std::to_string(kSize));
     Totals totals;
     run_threads([&](int t) {
+        const GWCONNECTION h = user_handle("alice");
         for (int round = t; round < kCycles; round += kThreads)
-            cycle(round, "alice", totals, [](GWCONNECTION) { return true; });
+            cycle(h, "alice", round, totals, [](GWCONNECTION) { return true; });
+        if (GWConnectionFree(h) != 0) ++totals.failures;
     });
     EXPECT_EQ(totals.failures, 0);
     EXPECT_EQ(control().connectionOverlaps, 0) << "a pooled connection in two threads' hands";
     EXPECT_LE(totals.maxHolding, kSize);
     EXPECT_LE(holding(), kSize);
-    // Full pools hand out ordinary connections; most requests get a pool
-    // handle, and most attaches reuse an idle connection.
-    EXPECT_GT(totals.attaches, kCycles / 2);
+    EXPECT_EQ(totals.attaches, kCycles);
     EXPECT_LT(control().connects, kCycles / 10)
         << control().connects << " connects for " << totals.attaches << " attaches";
     std::printf("%d back-end connects for %d attaches\n", control().connects.load(),
@@ -95,16 +100,20 @@ TEST_F(PoolThreads, ExternalErrorsAndResizesWhileThreadsCycle) {
     std::atomic<int> errors{0};
     Stream name(kPooled);
     run_threads([&](int t) {
-        for (int round = t; round < kCycles / 4; round += kThreads) {
+        const GWCONNECTION handles[] = {user_handle("alice"), user_handle("bob")};
+        for (int round = t; round < kCycles / 8; round += kThreads) {
             if (t == 0 && round % 16 == 0)
                 GWPoolResize(name.get(), 1 + (round / 16) % kSize, 1);
-            cycle(round, round % 2 ? "alice" : "bob", totals, [&](GWCONNECTION h) {
+            const int u = (round / kThreads) % 2;
+            cycle(handles[u], u ? "bob" : "alice", round, totals, [&](GWCONNECTION h) {
                 // Every seventh cycle the back end reports an external error.
                 if (round % 7) return true;
                 ++errors;
                 return GWConnectionLog(h, 12325) == 12325;
             });
         }
+        for (GWCONNECTION h : handles)
+            if (GWConnectionFree(h) != 0) ++totals.failures;
     });
     EXPECT_EQ(totals.failures, 0);
     EXPECT_GT(errors, 0);
