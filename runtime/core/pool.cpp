@@ -235,8 +235,9 @@ void pool_drain_pending() {
     pool_signal_return();
 }
 
-void pool_signal_return() {
+void pool_signal_return(bool handedOver) {
     PoolState &st = pool_state();
+    if (!handedOver && st.waiting.load() == 0) return;
     {
         std::lock_guard<std::mutex> guard(st.returnMutex);
         ++st.returns;

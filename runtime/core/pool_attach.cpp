@@ -140,6 +140,7 @@ PoolWaiter *take_waiter(Pool &pool, const Held &held) {
         if (!matches(*(*it)->handle, held)) continue;
         PoolWaiter *w = *it;
         pool.waiters.erase(it);
+        --pool_state().waiting;
         return w;
     }
     return nullptr;
@@ -217,12 +218,16 @@ GWSTATUS pool_attach(GWCONNECTION handle) {
                     pool.waiters.push_back(&waiter);
                     waiter.handle = h;
                     waiting = true;
+                    ++st.waiting;
                 } catch (const std::bad_alloc &) {
                 }
             }
             if (!wait || !waiting) {
-                if (waiting) pool.waiters.erase(
-                    std::find(pool.waiters.begin(), pool.waiters.end(), &waiter));
+                if (waiting) {
+                    pool.waiters.erase(
+                        std::find(pool.waiters.begin(), pool.waiters.end(), &waiter));
+                    --st.waiting;
+                }
                 break;
             }
             std::lock_guard<std::mutex> count(st.returnMutex);
@@ -292,27 +297,28 @@ GWSTATUS pool_detach(GWCONNECTION handle) {
     }
     if (keep) {
         const bool clean = reset_values(*h, c);
-        bool idle = false;
+        bool kept = false;
+        bool handedOver = false;
         {
             LockGuard guard(pool_lock());
             Pool &pool = *h->pool;
             if (clean && held->state == HeldState::Reserved) {
                 if (PoolWaiter *w = take_waiter(pool, *held)) {
                     hand_over(*w, held);
-                    idle = true;
+                    kept = handedOver = true;
                 } else {
                     try {
                         pool.idle.push_back(held);
                         held->state = HeldState::Idle;
-                        idle = true;
+                        kept = true;
                     } catch (const std::bad_alloc &) {
                     }
                 }
             }
-            if (!idle) pool_remove_held(pool, held);  // discarded meanwhile, or not clean
+            if (!kept) pool_remove_held(pool, held);  // discarded meanwhile, or not clean
         }
-        if (idle) {
-            pool_signal_return();
+        if (kept) {
+            pool_signal_return(handedOver);
             return GW_OK;
         }
     }

@@ -139,11 +139,15 @@ struct PoolState {
     std::mutex returnMutex;
     std::condition_variable returned;
     uint64_t returns = 0;
+    // Threads registered as waiting, changed under the pool lock: a
+    // return with nobody waiting costs no signal.
+    std::atomic<int> waiting{0};
 };
 
-// Tells waiting threads that a connection became idle or left a pool.
-// No pool lock held.
-void pool_signal_return();
+// Tells waiting threads that a connection became idle or left a pool, or
+// (`handedOver`) that one was handed to a thread that stopped counting as
+// waiting when it got it.  No pool lock held.
+void pool_signal_return(bool handedOver = false);
 
 PoolState &pool_state();
 
