@@ -60,7 +60,6 @@ GWSTATUS pool_handle_create(Pool *pool, uint32_t flags, PoolHandle **out) {
     }
     h->pool = pool;
     h->flags = flags;
-    h->hasServer = pool_property_index(*pool, GWPROP_SERVER) >= 0;
     h->handle = next_number();
     PoolHandle **link = &bucket(h->handle);
     while (*link && number_before((*link)->handle, h->handle)) link = &(*link)->next;

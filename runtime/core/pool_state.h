@@ -106,7 +106,6 @@ struct PoolHandle {
     std::vector<GWFIELD> values;
     std::vector<uint8_t> set;
     GWSTREAM password{};  // protected form of the password set, if any
-    bool hasServer = false;
     GWINT eventError = 0, ignoreError = 0;  // kept until attached
     bool eventErrorSet = false, ignoreErrorSet = false;
     Connection *attached = nullptr;  // the real connection, if any
