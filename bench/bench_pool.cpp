@@ -129,9 +129,10 @@ BENCHMARK(BM_Pool_SlowConnect_Pooled)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Pool_SlowConnect_Unpooled)->Threads(1)->Threads(8)->UseRealTime()->MinTime(0.5);
 
 #ifdef GW_BENCH_ODBC
-// unixODBC with the SQLite ODBC driver, from an odbcinst.ini of our own:
-// pooling on, the driver once with a pool timeout (pooled) and once
-// without (unpooled).
+// unixODBC with the SQLite ODBC driver, from an odbcinst.ini of our own
+// with pooling on and the driver's pool timeout set.  (unixODBC's pooling
+// is a process-wide choice, so an unpooled ODBC run needs a process of its
+// own; the runtime's unpooled cycles above are the baseline.)
 class OdbcEnvironment {
 public:
     OdbcEnvironment() {
@@ -139,8 +140,7 @@ public:
         dir_ = mkdtemp(pattern);
         std::ofstream(dir_ / "odbcinst.ini")
             << "[ODBC]\nPooling=Yes\n\n"
-            << "[SQLite3Pooled]\nDriver=" << GW_BENCH_SQLITE_ODBC << "\nCPTimeout=600\n\n"
-            << "[SQLite3Plain]\nDriver=" << GW_BENCH_SQLITE_ODBC << "\n";
+            << "[SQLite3Pooled]\nDriver=" << GW_BENCH_SQLITE_ODBC << "\nCPTimeout=600\n";
         setenv("ODBCSYSINI", dir_.c_str(), 1);
         setenv("ODBCINSTINI", "odbcinst.ini", 1);
         database_ = (dir_ / "bench.db").string();
@@ -197,12 +197,8 @@ void odbc_cycles(benchmark::State &state, const char *driver) {
 void BM_Pool_UnixOdbc_SQLite_Pooled(benchmark::State &state) {
     odbc_cycles(state, "SQLite3Pooled");
 }
-void BM_Pool_UnixOdbc_SQLite_Unpooled(benchmark::State &state) {
-    odbc_cycles(state, "SQLite3Plain");
-}
 
 BENCHMARK(BM_Pool_UnixOdbc_SQLite_Pooled)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_Pool_UnixOdbc_SQLite_Unpooled)->Threads(1)->Threads(8)->UseRealTime();
 #endif
 
 }  // namespace
