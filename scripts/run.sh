@@ -15,7 +15,7 @@ cmake --install build --prefix "$prefix"
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export VESKO_CONNECTOR_INIT=$prefix/lib/vesko/qar.ini
-for example in hello_session values translate; do
+for example in hello_session values translate sqlite; do
     cc -Wall -o out/$example examples/$example.c $(pkg-config --cflags --libs ngwapi)
 done
 ./out/hello_session "$@"
@@ -23,6 +23,8 @@ echo
 ./out/values
 echo
 ./out/translate
+echo
+./out/sqlite
 
 # gwsh, the shell over any connector, against a fresh SQLite file: create a
 # table, load the customers of examples/data (a progress bar on standard

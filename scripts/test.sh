@@ -23,7 +23,7 @@ cmake --build build-asan -j"$jobs"
 # stores, and connections of one connector used from many threads.  Killing
 # a thread inside a named-object call is left out: the sanitizer does not
 # follow a cancellation that unwinds through its own interceptors.
-threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System|FieldThreads|FieldlistThreads|ConnectorThreads|TranslationThreads)\.'
+threaded='^(NamedMutex|Event|RWLock|SharedMemory|NamedCancel|CriticalSection|Thread|Process|Session|SessionTest|Status|System|FieldThreads|FieldlistThreads|ConnectorThreads|TranslationThreads|PoolThreads)\.'
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_TSAN=ON -DGW_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target test_plat test_core test_data
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tests/tsan.supp" \

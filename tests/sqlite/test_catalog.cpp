@@ -1,0 +1,134 @@
+// The catalog, creating and dropping tables and indexes, executed
+// statements, and the connector's properties.
+#include <string>
+
+#include "sqlite_fixture.h"
+
+using namespace sqlitetest;
+
+namespace {
+
+constexpr GWPROPID kMetadata = 0x10005, kIndex = 0x10006;
+
+class SqliteCatalog : public SqliteTest {
+protected:
+    // Every row of the open result set as "a|b|c" lines.
+    std::vector<std::string> rows(GWCONNECTION c, GWFIELDLIST list) {
+        std::vector<std::string> out;
+        GWINT fetched = 0;
+        const GWINT fields = GWFieldlistGetCount(list);
+        while (GWConnectionFetch(c, list, 1, 1, &fetched) == 0) {
+            std::string row;
+            for (GWINT i = 1; i <= fields; ++i) {
+                GWFIELD f = 0;
+                const GWSTREAM *name = nullptr;
+                EXPECT_EQ(GWFieldlistGetField(list, uint32_t(i), GWSTREAMFMT_NATIVE, &f, &name), 0u);
+                row += (i > 1 ? "|" : "") + get_text(list, std::string(name->buffer, name->length), 1);
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+};
+
+TEST_F(SqliteCatalog, ListsTablesFieldsAndIndexes) {
+    const GWCONNECTION c = open("people");
+    GWFIELDLIST definition = fieldlist(1, {{"id", GWTYPE_INT, GWFIELDF_KEY},
+                                           {"name", GWTYPE_TEXT},
+                                           {"balance", GWTYPE_NUMERIC, 0, 18, 2},
+                                           {"born", GWTYPE_DATETIME}});
+    ASSERT_EQ(GWConnectionCreate(c, GWOBJECT_METADATA, definition), 0u) << status_text();
+    set_text(c, kIndex, "people_by_name");
+    GWFIELDLIST indexed = fieldlist(1, {{"name", GWTYPE_TEXT}, {"born", GWTYPE_DATETIME}});
+    ASSERT_EQ(GWConnectionCreate(c, GWOBJECT_INDEX, indexed), 0u) << status_text();
+    EXPECT_EQ(GWConnectionCreate(c, GWOBJECT_INDEX, indexed), 12547u) << "exists already";
+
+    GWFIELDLIST tables = fieldlist(1);
+    GWINT count = 0;
+    ASSERT_EQ(GWConnectionCatalog(c, GWOBJECT_METADATA, tables, &count), 0u) << status_text();
+    EXPECT_EQ(count, 1);
+    const auto tableRows = rows(c, tables);
+    ASSERT_EQ(tableRows.size(), 1u);
+    EXPECT_EQ(tableRows[0].substr(0, 13), "people|table|");
+
+    GWFIELDLIST fields = fieldlist(1);
+    ASSERT_EQ(GWConnectionCatalog(c, GWOBJECT_FIELD, fields, &count), 0u) << status_text();
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(rows(c, fields),
+              (std::vector<std::string>{"id|1|INTEGER|0|1|<null>", "name|6|TEXT|0|0|<null>",
+                                        "balance|4|DECIMAL(18,2)|0|0|<null>",
+                                        "born|5|DATETIME|0|0|<null>"}));
+
+    GWFIELDLIST indexes = fieldlist(1);
+    ASSERT_EQ(GWConnectionCatalog(c, GWOBJECT_INDEX, indexes, &count), 0u) << status_text();
+    // The INTEGER primary key is the rowid itself: no index of its own.
+    EXPECT_EQ(rows(c, indexes), (std::vector<std::string>{"people_by_name|people|0|c|name, born"}));
+
+    EXPECT_EQ(GWConnectionCatalog(c, GWOBJECT_PROCEDURE, indexes, &count), 12289u);
+    ASSERT_EQ(GWConnectionDrop(c, GWOBJECT_INDEX), 0u) << status_text();
+    ASSERT_EQ(GWConnectionDrop(c, GWOBJECT_METADATA), 0u) << status_text();
+    EXPECT_EQ(GWConnectionDrop(c, GWOBJECT_METADATA), 12545u);
+    ASSERT_EQ(GWConnectionAction(c, GWACTION_COMMIT), 0u);
+    EXPECT_EQ(direct("SELECT count(*) FROM sqlite_schema"), "0");
+}
+
+TEST_F(SqliteCatalog, UnknownTablesAreNamedInTheStatus) {
+    const GWCONNECTION c = open("missing");
+    GWINT count = 0;
+    EXPECT_EQ(GWConnectionCatalog(c, GWOBJECT_FIELD, fieldlist(1), &count), 12545u);
+    EXPECT_NE(status_text().find("'missing'"), std::string::npos) << status_text();
+    EXPECT_EQ(GWConnectionSelect(c, 0, 1, fieldlist(1), &count), 12545u);
+    GWINT fetched = 0;
+    EXPECT_EQ(GWConnectionFetch(c, fieldlist(1), 1, 1, &fetched), 12316u) << "no result set";
+}
+
+TEST_F(SqliteCatalog, ExecuteBindsFieldsAndLeavesRowsToFetch) {
+    const GWCONNECTION c = open("");
+    Text create("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+    GWINT count = 0;
+    ASSERT_EQ(GWConnectionExecute(c, create.get(), 0, &count), 0u) << status_text();
+    EXPECT_EQ(count, 3);
+    Text query("SELECT v, k * 10 AS tens FROM t WHERE k >= ? AND v <> :skip ORDER BY k");
+    GWFIELDLIST parameters = fieldlist(1, {{"low", GWTYPE_INT}, {"skip", GWTYPE_TEXT}});
+    put_int(parameters, "low", 1, 2);
+    put_text(parameters, "skip", 1, "x");
+    ASSERT_EQ(GWConnectionExecute(c, query.get(), parameters, &count), 0u) << status_text();
+    EXPECT_EQ(count, -1);
+    GWFIELDLIST result = fieldlist(5);  // described on the first fetch
+    GWINT fetched = 0;
+    ASSERT_EQ(GWConnectionFetch(c, result, 1, 5, &fetched), 0u) << status_text();
+    ASSERT_EQ(fetched, 2);
+    EXPECT_EQ(GWFieldGetType(field(result, "tens")), GWTYPE_INT);
+    EXPECT_EQ(get_text(result, "v", 1) + get_text(result, "tens", 2), "b30");
+    Text bad("SELECT * FROM nowhere");
+    EXPECT_EQ(GWConnectionExecute(c, bad.get(), 0, &count), 12325u);
+    std::string external;
+    status_text(nullptr, &external);
+    EXPECT_EQ(external, "no such table: nowhere");
+    ASSERT_EQ(GWConnectionAction(c, GWACTION_ROLLBACK), 0u);
+    EXPECT_EQ(direct("SELECT count(*) FROM sqlite_schema"), "0") << "the executed writes were in the transaction";
+}
+
+TEST_F(SqliteCatalog, PropertiesTheConnectorPublishes) {
+    Text name("sqlite", GWSTREAMFMT_NATIVE);
+    GWCONNECTION c = 0;
+    ASSERT_EQ(GWConnectionAlloc(&c, name.get(), 0), 0u);
+    int type = 0;
+    uint32_t flags = 0;
+    ASSERT_EQ(GWConnectionLookupProperty(c, 0x10002, &type, &flags, nullptr), 1);
+    EXPECT_EQ(type, GWTYPE_TEXT);
+    EXPECT_EQ(flags, 0x1u) << "Database tells pooled connections apart";
+    GWINT value = 0;
+    EXPECT_EQ(GWConnectionGetPropertyInt(c, 0x1000F, &value), 0u);
+    EXPECT_EQ(value, 171) << "UTF-8 text by default";
+    EXPECT_EQ(GWConnectionConnect(c), 12553u) << "no Database";
+    EXPECT_NE(status_text().find("Database"), std::string::npos) << status_text();
+    EXPECT_EQ(GWConnectionSetPropertyInt(c, 0x10001, &value), 12555u) << "Server is not offered";
+    set_text(c, 0x10003, "someone");  // Userid and Password are accepted
+    set_text(c, 0x10004, "secret");
+    set_text(c, 0x10002, ":memory:");
+    EXPECT_EQ(GWConnectionConnect(c), 0u) << status_text();
+    EXPECT_EQ(GWConnectionFree(c), 0u);
+}
+
+}  // namespace
