@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Loading CSV records into SQLite: gwsh's `load` (the SQLite connector
 # through the runtime) beside the sqlite3 shell's `.import`, the same file
-# into the same table definition, in one run.
+# into the same table definition, in one run; the two tables are compared.
 #   bench/gwsh_import.sh [GWSH [RECORDS]]
 # GWSH defaults to the installed SDK's out/sdk/bin/gwsh, RECORDS to 10^6.
 set -euo pipefail
@@ -31,23 +31,37 @@ sqlite3 "$work/b.db" "$table"
 
 seconds() { python3 -c 'import time; print(time.monotonic())'; }
 
-start=$(seconds)
-sqlite3 "$work/a.db" ".import --csv --skip 1 $work/data.csv t"
-end=$(seconds)
-sqlite_time=$(python3 -c "print(f'{$end - $start:.2f}')")
+# Each load into a fresh copy of the empty table; the fastest of three
+# interleaved repetitions of each counts (the machine is shared).
+best() { python3 -c "import sys; print(f'{min(map(float, sys.argv[1:])):.2f}')" "$@"; }
+sqlite_times=() gwsh_times=()
+for run in 1 2 3; do
+    cp "$work/a.db" "$work/a$run.db"
+    cp "$work/b.db" "$work/b$run.db"
+    start=$(seconds)
+    sqlite3 "$work/a$run.db" ".import --csv --skip 1 $work/data.csv t"
+    end=$(seconds)
+    sqlite_times+=("$(python3 -c "print($end - $start)")")
+    start=$(seconds)
+    "$gwsh" sqlite "Database=$work/b$run.db" -c "load t $work/data.csv" >/dev/null
+    end=$(seconds)
+    gwsh_times+=("$(python3 -c "print($end - $start)")")
+done
+sqlite_time=$(best "${sqlite_times[@]}")
+gwsh_time=$(best "${gwsh_times[@]}")
 
-start=$(seconds)
-"$gwsh" sqlite "Database=$work/b.db" -c "load t $work/data.csv" >/dev/null
-end=$(seconds)
-gwsh_time=$(python3 -c "print(f'{$end - $start:.2f}')")
-
-count_a=$(sqlite3 "$work/a.db" "SELECT count(*) FROM t")
-count_b=$(sqlite3 "$work/b.db" "SELECT count(*) FROM t")
-[ "$count_a" = "$records" ] && [ "$count_b" = "$records" ] || {
-    echo "record counts differ: sqlite3 $count_a, gwsh $count_b, expected $records" >&2
+# Both loads hold the same rows with the same values and storage classes.
+differ=$(sqlite3 "$work/a1.db" "ATTACH '$work/b1.db' AS b;
+    SELECT count(*) FROM (SELECT id, name, city, balance, typeof(balance), joined FROM main.t
+                          EXCEPT SELECT id, name, city, balance, typeof(balance), joined FROM b.t)")
+count_a=$(sqlite3 "$work/a1.db" "SELECT count(*) FROM t")
+count_b=$(sqlite3 "$work/b1.db" "SELECT count(*) FROM t")
+[ "$count_a" = "$records" ] && [ "$count_b" = "$records" ] && [ "$differ" = 0 ] || {
+    echo "the loads differ: sqlite3 $count_a rows, gwsh $count_b, expected $records;" \
+         "$differ rows of sqlite3's not in gwsh's" >&2
     exit 1
 }
 echo "records:                $records"
-echo "sqlite3 .import:        ${sqlite_time} s"
-echo "gwsh load:              ${gwsh_time} s"
+echo "sqlite3 .import:        ${sqlite_time} s (fastest of 3)"
+echo "gwsh load:              ${gwsh_time} s (fastest of 3)"
 echo "ratio gwsh / sqlite3:   $(python3 -c "print(f'{$gwsh_time / $sqlite_time:.2f}')")"
