@@ -10,6 +10,8 @@ services, the connectors under test) named by VESKO_CONNECTOR_INIT.
                          --connector NAME=PATH ... [unittest options]
 """
 import argparse
+import csv
+import io
 import os
 import shutil
 import subprocess
@@ -154,12 +156,29 @@ class Sqlite(GwshCase):
         self.shell("insert t id=1 name=Иван note=NULL price=12.5",
                    "insert t id=2 name=東京 note=\"\" price=-0.25")
         out, _ = self.shell("select t", fmt="json")
-        self.assertIn('"name": "Иван"', out)
-        self.assertIn('"note": null', out)
-        self.assertIn('"name": "東京"', out)
-        self.assertIn('"note": ""', out)
+        self.assertEqual(out.splitlines(), [
+            "[",
+            ' {"id": 1, "name": "Иван", "note": null, "price": 12.5},',
+            ' {"id": 2, "name": "東京", "note": "", "price": -0.25}',
+            "]"])
         out, _ = self.shell("select t id=2")
         self.assertEqual(out.splitlines()[1:], ['2,東京,"",-0.25'])
+
+    def test_execute_shows_rows_or_the_count_changed(self):
+        self.create("id INTEGER PRIMARY KEY, name TEXT")
+        out, _ = self.shell("insert t id=1 name=a", "insert t id=2 name=b",
+                            "execute UPDATE t SET name = 'z' WHERE id >= 1",
+                            "execute CREATE TABLE u (a)", fmt="table")
+        self.assertEqual(out.splitlines()[-2:], ["2 records changed", "0 records changed"])
+        out, _ = self.shell("execute SELECT id * 10 AS tens, name FROM t ORDER BY id")
+        self.assertEqual(out.splitlines(), ["tens,name", "10,z", "20,z"])
+        # The rows of an executed statement page like a select's.
+        rc, out, err = self.gwsh("sqlite", "Database=" + self.path("t.db"), "--page-size", "1",
+                                 "-c", "execute SELECT name FROM t", "-c", "fetch")
+        self.assertEqual(rc, 0, err)
+        # (The end shows only on the next fetch: SQLite does not count rows.)
+        self.assertEqual(out.splitlines()[:7],
+                         ["name", "----", "z", "(more records: fetch)", "name", "----", "z"])
 
     def test_update_and_remove_by_key(self):
         self.create()
@@ -179,6 +198,34 @@ class Sqlite(GwshCase):
         out, _ = self.shell("select t")
         self.assertEqual(out.splitlines()[1:], [])
 
+    def test_failing_window_of_a_load_takes_back_the_whole_load(self):
+        self.create("id INTEGER PRIMARY KEY, name TEXT")
+        self.shell("insert t id=1 name=before")
+        # 5000 records: the duplicate key is in the third window of 2000.
+        rows = ["id,name"] + ["%d,n" % i for i in range(2, 5002)]
+        rows[4500] = "1,duplicate"
+        source = self.write("dup.csv", "\n".join(rows) + "\n")
+        out, err = self.shell("load t " + source, expect=1)
+        self.assertIn("UNIQUE constraint failed: t.id", err)
+        self.assertIn("the records from line 4002 on failed; nothing was inserted", err)
+        out, _ = self.shell("select t")
+        self.assertEqual(out.splitlines()[1:], ["1,before"])
+        # Without autocommit the windows before the failing one wait in the
+        # transaction, for the user to commit.
+        out, err = self.shell("autocommit off", "load t " + source,
+                              "execute SELECT count(*) AS n FROM t", "commit", expect=1)
+        self.assertIn("those before wait in the open transaction", err)
+        self.assertEqual(out.splitlines()[-2:], ["n", "4001"])
+        out, _ = self.shell("execute SELECT count(*) AS n FROM t")
+        self.assertEqual(out.splitlines(), ["n", "4001"])
+
+    def test_bad_property_name_connects_to_nothing(self):
+        rc, out, err = self.gwsh("sqlite", "Database=" + self.path("new.db"), "Databse=x",
+                                 "-c", "tables")
+        self.assertEqual(rc, 1)
+        self.assertIn("gwsh: connector 'sqlite' has no property 'Databse'", err)
+        self.assertFalse(os.path.exists(self.path("new.db")))
+
     def test_failing_statement_prints_the_composed_message_and_goes_on(self):
         self.create("id INTEGER PRIMARY KEY")
         out, err = self.shell("execute SELECT * FROM nosuch", "insert t id=1", "select t", expect=1)
@@ -189,11 +236,14 @@ class Sqlite(GwshCase):
     def test_catalog_lists_tables_and_fields(self):
         self.create()
         out, _ = self.shell("tables")
-        self.assertIn("t", [line.split(",")[0] for line in out.splitlines()] +
-                      [c for line in out.splitlines() for c in line.split(",")])
+        self.assertEqual(list(csv.reader(io.StringIO(out))), [
+            ["OBJ_CATEGORY", "OBJ_TYPE", "DEFINITION"],
+            ["t", "table", "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, note TEXT, price NUMERIC(10,2))"]])
         out, _ = self.shell("fields t")
-        for name in ("id", "name", "note", "price"):
-            self.assertIn(name, out)
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual(rows[0][:3], ["COLUMN_NAME", "GWTYPE", "DECLARED_TYPE"])
+        self.assertEqual([(r[0], r[2]) for r in rows[1:]],
+                         [("id", "INTEGER"), ("name", "TEXT"), ("note", "TEXT"), ("price", "NUMERIC(10,2)")])
 
 
 def main():

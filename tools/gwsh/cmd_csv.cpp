@@ -92,8 +92,12 @@ bool write_csv(ShellState &s, WriteOp op, const std::string &table, const std::s
     progress.finish();
     if (rc != 0) {
         fail_runtime(s, rc);
-        fail_usage(s, path + ": the records from line " + std::to_string(firstLine) +
-                          " on were not " + write_verb(op));
+        // Under autocommit the rollback takes back the windows before too.
+        const std::string from = path + ": the records from line " + std::to_string(firstLine);
+        fail_usage(s, s.autocommit
+                          ? from + " on failed; nothing was " + write_verb(op) + " (rolled back)"
+                          : from + " on were not " + write_verb(op) +
+                                "; those before wait in the open transaction");
         return end_write(s, false);
     }
     if (!end_write(s, true)) return false;

@@ -10,6 +10,7 @@ namespace gwsh {
 
 namespace {
 
+constexpr GWSTATUS kNoResultSet = 12316;
 
 // Records fetched per call for display.
 GWINT page_capacity(const ShellState &s) {
@@ -17,17 +18,31 @@ GWINT page_capacity(const ShellState &s) {
     return 1000;
 }
 
+// How an operation's result reaches the cursor.
+enum class Described {
+    Now,       // the operation appended the columns (select, catalog)
+    OnFetch,   // a count of -1 may mean a result set described by the first fetch
+};
+
 // Shows the result an operation described into the cursor: up to a page,
-// with a hint when more records wait.
-bool show_result(ShellState &s, GWINT count, bool limited) {
-    if (!s.cursor.describe(count)) {
-        if (count >= 0) note(s, std::to_string(count) + (count == 1 ? " record" : " records"));
+// with a hint when more records wait.  Without a result set, `count`
+// (when known) is reported with `counted`.
+bool show_result(ShellState &s, GWINT count, bool limited, Described described,
+                 const char *counted = "") {
+    const auto report_count = [&] {
+        if (count >= 0)
+            note(s, std::to_string(count) + (count == 1 ? " record" : " records") + counted);
         return true;
+    };
+    if (!s.cursor.describe(count)) {
+        if (described == Described::Now || count >= 0) return report_count();
+        s.cursor.describe_on_fetch();
     }
     auto out = make_formatter(s.format, s.out);
     uint64_t rows = 0;
     const GWSTATUS rc = s.cursor.fetch(s.session.handle(), limited ? s.pageSize : 0,
                                        s.session.charsets().terminal, *out, rows);
+    if (rc == kNoResultSet && described == Described::OnFetch) return report_count();
     if (rc != 0) return fail_runtime(s, rc);
     if (s.cursor.open()) note(s, "(more records: fetch)");
     return true;
@@ -41,7 +56,7 @@ bool catalog(ShellState &s, GWINT objectType) {
         s.cursor.close();
         return fail_runtime(s, rc);
     }
-    return show_result(s, count, false);
+    return show_result(s, count, false, Described::Now);
 }
 
 // FIELD=VALUE words into a one-record buffer; `keyFrom` is the index of
@@ -165,7 +180,7 @@ bool cmd_select(ShellState &s, const Invocation &in) {
         s.cursor.close();
         return fail_runtime(s, rc);
     }
-    return show_result(s, count, true);
+    return show_result(s, count, true, Described::Now);
 }
 
 bool cmd_fetch(ShellState &s, const Invocation &in) {
@@ -200,7 +215,7 @@ bool cmd_execute(ShellState &s, const Invocation &in) {
         fail_runtime(s, rc);
         return end_write(s, false);
     }
-    const bool shown = show_result(s, count, true);
+    const bool shown = show_result(s, count, true, Described::OnFetch, " changed");
     // A statement that changed something is committed like any write.
     if (!s.cursor.open() && shown) return end_write(s, true);
     return shown;

@@ -8,6 +8,7 @@ namespace gwsh {
 
 namespace {
 constexpr GWSTATUS kNoMoreRecords = 12290;
+constexpr GWSTATUS kNoResultSet = 12316;
 }
 
 GWSTATUS Cursor::prepare(GWINT capacity) {
@@ -17,6 +18,7 @@ GWSTATUS Cursor::prepare(GWINT capacity) {
 }
 
 bool Cursor::describe(GWINT expected) {
+    undescribed_ = false;
     columns_.clear();
     fields_.clear();
     expected_ = expected;
@@ -37,9 +39,41 @@ bool Cursor::describe(GWINT expected) {
     return open_;
 }
 
+void Cursor::describe_on_fetch() {
+    undescribed_ = true;
+    open_ = true;
+}
+
 GWSTATUS Cursor::fetch(GWCONNECTION connection, uint64_t limit, uint32_t textFormat,
                        Formatter &out, uint64_t &rows, Progress *progress) {
     rows = 0;
+    const auto window = [&] {
+        GWINT want = capacity_;
+        if (limit && limit - rows < static_cast<uint64_t>(want)) want = static_cast<GWINT>(limit - rows);
+        return want;
+    };
+    // One fetch call; the end of the rows closes the cursor.
+    const auto next = [&](GWINT &fetched) {
+        fetched = 0;
+        GWSTATUS rc = GWConnectionFetch(connection, list_, 1, window(), &fetched);
+        if (rc == kNoMoreRecords) {
+            rc = 0;
+            open_ = false;
+            fetched = 0;
+        }
+        if (rc != 0) open_ = false;
+        return rc;
+    };
+    GWINT fetched = 0;
+    bool pending = false;  // `fetched` records wait to be shown
+    if (undescribed_) {
+        const GWSTATUS rc = next(fetched);
+        if (rc != 0) return rc;
+        const bool more = open_;
+        if (!describe(expected_)) return kNoResultSet;
+        open_ = more;
+        pending = true;
+    }
     // Column names in the text format asked for.
     for (size_t i = 0; i < columns_.size(); ++i) {
         Stream name;
@@ -50,17 +84,9 @@ GWSTATUS Cursor::fetch(GWCONNECTION connection, uint64_t limit, uint32_t textFor
     std::vector<Cell> cells(columns_.size());
     Stream scratch;
     GWSTATUS rc = 0;
-    while (open_ && (limit == 0 || rows < limit)) {
-        GWINT want = capacity_;
-        if (limit && limit - rows < static_cast<uint64_t>(want)) want = static_cast<GWINT>(limit - rows);
-        GWINT fetched = 0;
-        rc = GWConnectionFetch(connection, list_, 1, want, &fetched);
-        if (rc == kNoMoreRecords) {
-            rc = 0;
-            open_ = false;
-            fetched = 0;
-        }
-        if (rc != 0) break;
+    while (pending || (open_ && (limit == 0 || rows < limit))) {
+        if (!pending && (rc = next(fetched)) != 0) break;
+        pending = false;
         for (GWINT r = 1; r <= fetched; ++r) {
             for (size_t c = 0; c < fields_.size(); ++c) {
                 rc = render_value(fields_[c], columns_[c].type, static_cast<uint32_t>(r), textFormat,
@@ -88,6 +114,7 @@ void Cursor::close() {
     if (list_) GWFieldlistFree(list_);
     list_ = 0;
     open_ = false;
+    undescribed_ = false;
     columns_.clear();
     fields_.clear();
 }

@@ -26,6 +26,10 @@ public:
     // appended none (no result set).  `expected` is the record count the
     // operation reported (-1 or 0 when unknown).
     bool describe(GWINT expected);
+    // For an operation that opened a result set without describing it
+    // (Execute may leave that to the first fetch): the next fetch takes the
+    // columns.  When it finds no result set, fetch answers 12316.
+    void describe_on_fetch();
     bool open() const { return open_; }
     const std::vector<Column> &columns() const { return columns_; }
 
@@ -39,6 +43,7 @@ private:
     GWFIELDLIST list_ = 0;
     GWINT capacity_ = 0;
     bool open_ = false;
+    bool undescribed_ = false;
     GWINT expected_ = -1;
     uint64_t delivered_ = 0;
     std::vector<Column> columns_;
