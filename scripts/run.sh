@@ -36,20 +36,25 @@ echo
 if [ -f "$prefix/lib/vesko/nsqlite.gwx" ]; then
     db=out/demo.db
     rm -f "$db"
-    (
-        set -x
-        "$gwsh" sqlite "Database=$db" \
-            -c "execute CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, balance NUMERIC(12,2), joined TEXT, note TEXT)" \
-            -c "load customers examples/data/customers.csv" \
-            -c "select customers id=3" \
-            -c "update customers city=Sofia balance=100.05 where id=3" \
-            -c "select customers id=3" \
-            -c "tables" \
-            -c "fields customers"
-        "$gwsh" sqlite "Database=$db" --format json -c "select customers id=4"
-    )
-    echo "A failing command:"
+    # Each step: the command line shown, then gwsh running it.
+    step() {
+        local shown="\$ gwsh sqlite Database=$db" arg
+        for arg in "$@"; do
+            case $arg in *" "*) shown+=" \"$arg\"" ;; *) shown+=" $arg" ;; esac
+        done
+        echo
+        echo "$shown"
+        "$gwsh" sqlite "Database=$db" "$@" 2>&1
+    }
+    step -c "execute CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT, balance NUMERIC(12,2), joined TEXT, note TEXT)"
+    step -c "load customers examples/data/customers.csv"
+    step -c "select customers id=3"
+    step -c "update customers city=Sofia balance=100.05 where id=3"
+    step --format json -c "select customers id=3"
+    step -c "execute SELECT city, count(*) AS customers, round(sum(balance), 2) AS balance FROM customers GROUP BY city ORDER BY 2 DESC LIMIT 5"
+    step -c "tables"
+    step -c "fields customers"
     status=0
-    "$gwsh" sqlite "Database=$db" -c "select no_such_table" -c "status" || status=$?
-    echo "gwsh exit status: $status"
+    step -c "select no_such_table" || status=$?
+    echo "(gwsh exit status: $status)"
 fi
