@@ -7,6 +7,7 @@
 #include "core/connector_library.h"
 #include "core/global.h"
 #include "core/password.h"
+#include "core/pool.h"
 #include "core/property_value.h"
 #include "core/status.h"
 #include "data/stream.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr GWPROPID kRuntimeIdBits = 0x30000;
 constexpr GWPROPID kIdMask = 0xFFFFFF;  // the top byte selects an activity slot
+constexpr uint32_t kTopByte = 0xFF000000u;  // of the allocation flags
 
 // Records a failure to load a connector library: 12559 and 12560 name the
 // library, the rest is recorded as it stands.
@@ -88,14 +90,23 @@ GWAPI GWSTATUS GWConnectionAlloc(GWCONNECTION *out, const GWSTREAM *name, uint32
     *out = 0;
     if (!session()) return GWE_NO_SESSION;
     if (GWSTATUS stop = activity_stop_request()) return stop;
-    // Pooled connections (top byte 0xFE) come from the pool once it offers
-    // them; until then every request creates a connection.
     std::string native;
     ConnectorLibrary *lib = nullptr;
     GWSTATUS rc = library_load(name, kAnyConnectorKind, false, &lib, &native);
     if (rc != GW_OK) {
         record_load_failure(rc, native);
         return rc;
+    }
+    // A pooling request (top byte 0xFE) gets a pool handle unless the pool
+    // has nothing to offer; then it is an ordinary connection.
+    if ((flags & kTopByte) == GWCONNF_POOLED && pool_enabled()) {
+        GWCONNECTION pooled = 0;
+        rc = pool_request(lib, native, flags, &pooled);
+        if (rc != GW_OK) return record_failure(rc);
+        if (pooled) {
+            *out = pooled;
+            return GW_OK;
+        }
     }
     GWSTREAM nameText{};
     rc = GWStreamSet(&nameText, GWSTREAMFMT_NATIVE, native.data(),
@@ -128,7 +139,12 @@ GWAPI GWSTATUS GWConnectionCopy(GWCONNECTION *out, GWCONNECTION source) {
 }
 
 GWAPI GWSTATUS GWConnectionFree(GWCONNECTION handle) {
-    // Pool handles go back to the pool once it holds connections.
+    if (handle < 0) {
+        // A pool handle is detached first: its real connection goes back to
+        // the pool, or is disconnected and freed when the pool keeps none.
+        if (connection_precheck(false) == GW_OK) pool_release(handle);
+        return GW_OK;
+    }
     Connection *c;
     if (connection_lookup(handle, &c, false) == GW_OK) connection_destroy(c);
     return GW_OK;

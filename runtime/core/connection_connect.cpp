@@ -5,15 +5,22 @@
 #include "core/connection_entry.h"
 #include "core/connection_ops.h"
 #include "core/global.h"
+#include "core/pool.h"
 #include "core/status.h"
 
 namespace gw {
 
-GWSTATUS connection_lookup(GWCONNECTION handle, Connection **out, bool stoppable) {
-    *out = nullptr;
+GWSTATUS connection_precheck(bool stoppable) {
     if (!session()) return GWE_NO_SESSION;
     if (stoppable)
         if (GWSTATUS stop = activity_stop_request()) return stop;
+    return GW_OK;
+}
+
+GWSTATUS connection_lookup(GWCONNECTION handle, Connection **out, bool stoppable) {
+    *out = nullptr;
+    if (GWSTATUS rc = connection_precheck(stoppable)) return rc;
+    if (handle < 0) return pool_lookup(handle, out);
     *out = connection_find(handle);
     return *out ? GW_OK : GWE_INVALID_CONNECTION;
 }
@@ -66,13 +73,23 @@ using namespace gw;
 
 extern "C" {
 
+// On a pool handle, connecting attaches a pooled connection and
+// disconnecting hands it back.
 GWAPI GWSTATUS GWConnectionConnect(GWCONNECTION handle) {
+    if (handle < 0) {
+        GWSTATUS rc = connection_precheck();
+        return rc != GW_OK ? rc : pool_attach(handle);
+    }
     Connection *c;
     GWSTATUS rc = connection_lookup(handle, &c);
     return rc != GW_OK ? rc : connection_connect(c);
 }
 
 GWAPI GWSTATUS GWConnectionDisconnect(GWCONNECTION handle) {
+    if (handle < 0) {
+        GWSTATUS rc = connection_precheck(false);
+        return rc != GW_OK ? rc : pool_detach(handle);
+    }
     Connection *c;
     GWSTATUS rc = connection_lookup(handle, &c, false);
     return rc != GW_OK ? rc : connection_disconnect(c);

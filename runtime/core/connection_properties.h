@@ -16,4 +16,13 @@ inline bool is_runtime_property(GWPROPID id) { return (id & 0x30000u) == 0x30000
 // library's table.  May throw std::bad_alloc.
 std::vector<PropertyEntry> connection_property_list(const Connection *connection);
 
+// What GWConnectionListProperty steps through: Name, IsConnected, then the
+// connection's list with CharacterSet after TextFormat and ConnectorName
+// after the library's sub-connection property.  May throw std::bad_alloc.
+std::vector<PropertyEntry> connection_listing(const Connection *connection);
+
+// The name of a listed property: the entry's own name in its format, or
+// the standard name.  Nothing happens for a null stream.
+GWSTATUS property_entry_name(const PropertyEntry &entry, GWSTREAM *name);
+
 }  // namespace gw

@@ -11,6 +11,7 @@
 #include "core/connector_library.h"
 #include "core/global.h"
 #include "core/password.h"
+#include "core/pool.h"
 #include "core/property_value.h"
 #include "core/status.h"
 #include "data/stream.h"
@@ -26,14 +27,6 @@ constexpr GWPROPID kLastReadOnlyId = GWPROP_LABEL(kLabelCount);  // 0x30813
 constexpr GWPROPID kFirstConnectorRuntimeId = 0x30011;
 
 bool is_password(GWPROPID id) { return (id & kIdMask) == GWPROP_PASSWORD; }
-
-// Records a property failure that names the property, not the connection.
-GWSTATUS record_property(GWSTATUS code, GWPROPID id) {
-    Report report;
-    report.code = code;
-    report.args[0] = static_cast<GWINT>(id);
-    return record_detailed(report);
-}
 
 GWSTATUS put_label(const ConnectorLibrary *lib, uint32_t number, GWFIELD field) {
     const GWXLABEL *label = library_find_label(lib, number);
@@ -111,12 +104,14 @@ GWSTATUS get_runtime(Connection *c, GWPROPID id, GWFIELD field, bool *counted, b
         return property_put_int(field, static_cast<GWINT>(identify->numbers[id - kFirstIdentifyWord - 1]));
     if (id >= GWPROP_LABEL(1) && id <= kLastReadOnlyId) return put_label(lib, id - GWPROP_LABEL(0), field);
     *recorded = true;
-    return record_property(GWE_INVALID_PROPERTY, id);
+    return property_record(GWE_INVALID_PROPERTY, id);
 }
+
+}  // namespace
 
 // The password a client reads: the protected value the field holds, in
 // clear text; anything else reads as empty.  The connector is not asked.
-GWSTATUS get_password(GWFIELD field) {
+GWSTATUS property_reveal_password(GWFIELD field) {
     const GWSTREAM *value = property_stream(field);
     if (!password_is_protected(value)) return property_put_text(field, nullptr, 0, GWSTREAMFMT_NATIVE);
     GWSTREAM clear{};
@@ -125,6 +120,15 @@ GWSTATUS get_password(GWFIELD field) {
     password_wipe(&clear);
     return rc;
 }
+
+GWSTATUS property_record(GWSTATUS code, GWPROPID id) {
+    Report report;
+    report.code = code;
+    report.args[0] = static_cast<GWINT>(id);
+    return record_detailed(report);
+}
+
+namespace {
 
 // After a connection-valued property was set to a connection: the
 // sub-connection's properties join this connection's list, and its
@@ -155,9 +159,9 @@ GWSTATUS adopt_sub_connection(Connection *c, GWCONNECTION handle) {
 // metaconnector's sub-connection.
 GWSTATUS set_connector_name(Connection *c, GWFIELD field) {
     const GWPROPID subProperty = c->library->subConnectionProperty;
-    if (!subProperty) return record_property(GWE_INVALID_PROPERTY, GWPROP_CONNECTORNAME);
+    if (!subProperty) return property_record(GWE_INVALID_PROPERTY, GWPROP_CONNECTORNAME);
     const GWSTREAM *name = property_stream(field);
-    if (!name || !name->length) return record_property(GWE_BAD_PROPERTY_VALUE, GWPROP_CONNECTORNAME);
+    if (!name || !name->length) return property_record(GWE_BAD_PROPERTY_VALUE, GWPROP_CONNECTORNAME);
     GWCONNECTION sub = 0;
     GWSTATUS rc = GWConnectionAlloc(&sub, name, c->allocationFlags);
     if (rc != GW_OK) return rc;
@@ -205,10 +209,10 @@ GWSTATUS property_get(Connection *c, GWPROPID id, GWFIELD field) {
             rc = get_connector_name(c, field);
         } else {
             recorded = true;
-            rc = record_property(GWE_INVALID_PROPERTY, id);
+            rc = property_record(GWE_INVALID_PROPERTY, id);
         }
     } else if (is_password(id)) {
-        rc = get_password(field);
+        rc = property_reveal_password(field);
     } else if (id == GWPROP_PROTECTEDPASSWORD) {
         rc = c->protectedPassword.buffer ? property_put_stream(field, &c->protectedPassword)
                                          : property_put_text(field, nullptr, 0, GWSTREAMFMT_BLOB);
@@ -257,7 +261,7 @@ GWSTATUS property_set(Connection *c, GWPROPID id, GWFIELD field) {
         targetId = GWPROP_TEXTFORMAT;
         target = substitute.get();
     } else if (read_only(id)) {
-        return record_property(GWE_READ_ONLY_PROPERTY, id);
+        return property_record(GWE_READ_ONLY_PROPERTY, id);
     }
     if (rc != GW_OK) {
         password_wipe(&protectedValue);
@@ -282,6 +286,27 @@ GWSTATUS property_set(Connection *c, GWPROPID id, GWFIELD field) {
     return rc;
 }
 
+GWSTATUS property_lookup(GWCONNECTION handle, GWPROPID id, Connection **out) {
+    *out = nullptr;
+    GWSTATUS rc;
+    if (handle < 0) {
+        rc = connection_precheck();
+        if (rc == GW_OK && !pool_handle_exists(handle)) rc = GWE_INVALID_CONNECTION;
+    } else {
+        rc = connection_lookup(handle, out);
+    }
+    if (rc == GW_OK && id == 0) rc = GWE_INVALID_PROPERTY;
+    return rc;
+}
+
+GWSTATUS property_get_on(GWCONNECTION handle, Connection *c, GWPROPID id, GWFIELD field) {
+    return c ? property_get(c, id, field) : pool_property_get(handle, id, field);
+}
+
+GWSTATUS property_set_on(GWCONNECTION handle, Connection *c, GWPROPID id, GWFIELD field) {
+    return c ? property_set(c, id, field) : pool_property_set(handle, id, field);
+}
+
 }  // namespace gw
 
 using namespace gw;
@@ -290,20 +315,18 @@ extern "C" {
 
 GWAPI GWSTATUS GWConnectionGetProperty(GWCONNECTION handle, GWPROPID id, GWFIELD field) {
     Connection *c;
-    GWSTATUS rc = connection_lookup(handle, &c);
+    GWSTATUS rc = property_lookup(handle, id, &c);
     if (rc != GW_OK) return rc;
-    if (id == 0) return GWE_INVALID_PROPERTY;
     if (field == 0) return GWE_INVALID_FIELD;
-    return property_get(c, id, field);
+    return property_get_on(handle, c, id, field);
 }
 
 GWAPI GWSTATUS GWConnectionSetProperty(GWCONNECTION handle, GWPROPID id, GWFIELD field) {
     Connection *c;
-    GWSTATUS rc = connection_lookup(handle, &c);
+    GWSTATUS rc = property_lookup(handle, id, &c);
     if (rc != GW_OK) return rc;
-    if (id == 0) return GWE_INVALID_PROPERTY;
     if (field == 0) return GWE_INVALID_FIELD;
-    return property_set(c, id, field);
+    return property_set_on(handle, c, id, field);
 }
 
 }  // extern "C"

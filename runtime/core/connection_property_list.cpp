@@ -9,6 +9,7 @@
 #include "core/connection_properties.h"
 #include "core/connector_library.h"
 #include "core/global.h"
+#include "core/pool.h"
 #include "core/property_names.h"
 
 namespace gw {
@@ -27,10 +28,9 @@ constexpr const GWXPROPDEF *kLookupDefaults[] = {&kName, &kCharacterSet, &kConne
 
 PropertyEntry runtime_entry(const GWXPROPDEF &def) { return PropertyEntry{def, GWSTREAMFMT_NATIVE}; }
 
-// The listing order: Name, IsConnected, then the connection's list with
-// CharacterSet after TextFormat and ConnectorName after the library's
-// sub-connection property.
-std::vector<PropertyEntry> listing(const Connection *c) {
+}  // namespace
+
+std::vector<PropertyEntry> connection_listing(const Connection *c) {
     std::vector<PropertyEntry> out = {runtime_entry(kName), runtime_entry(kIsConnected)};
     for (const PropertyEntry &e : connection_property_list(c)) {
         out.push_back(e);
@@ -45,14 +45,15 @@ std::vector<PropertyEntry> listing(const Connection *c) {
     return out;
 }
 
-// The entry's own name in its format, or the standard name.
-GWSTATUS put_name(const PropertyEntry &e, GWSTREAM *name) {
+GWSTATUS property_entry_name(const PropertyEntry &e, GWSTREAM *name) {
     if (!name) return GW_OK;
     if (e.def.name) return GWStreamSet(name, e.textFormat, e.def.name, e.def.nameLength);
     const char *standard = standard_property_name(e.def.id);
     return GWStreamSet(name, GWSTREAMFMT_NATIVE, standard ? standard : "",
                        standard ? static_cast<uint32_t>(std::strlen(standard)) : 0);
 }
+
+namespace {
 
 void clear_outs(GWPROPID *id, int *type, uint32_t *flags, GWSTREAM *name) {
     if (id) *id = 0;
@@ -87,18 +88,31 @@ extern "C" {
 GWAPI GWSTATUS GWConnectionListProperty(GWCONNECTION handle, int direction, GWPROPID *id,
                                         int *type, uint32_t *flags, GWSTREAM *name) {
     clear_outs(id, type, flags, name);
-    Connection *c;
-    GWSTATUS rc = connection_lookup(handle, &c);
+    Connection *c = nullptr;
+    GWSTATUS rc = handle < 0 ? connection_precheck() : connection_lookup(handle, &c);
     if (rc != GW_OK) return rc;
+    if (handle < 0 && !pool_handle_exists(handle)) return GWE_INVALID_CONNECTION;
     if (direction != GWLIST_FIRST && direction != GWLIST_NEXT) return GWE_BAD_DIRECTION;
+    if (handle < 0) {
+        // An unattached pool handle lists its own copy of the properties.
+        PropertyEntry e{};
+        rc = pool_property_list(handle, direction, &c, &e);
+        if (rc != GW_OK) return rc;
+        if (!c) {
+            fill_outs(e, id, type, flags);
+            rc = property_entry_name(e, name);
+            if (rc != GW_OK) clear_outs(id, type, flags, name);
+            return rc;
+        }
+    }
     LockGuard guard(c->lockInUse.load(std::memory_order_acquire));
     try {
-        const std::vector<PropertyEntry> entries = listing(c);
+        const std::vector<PropertyEntry> entries = connection_listing(c);
         if (direction == GWLIST_FIRST) c->listPosition = 0;
         if (c->listPosition >= static_cast<int>(entries.size())) return GWE_LAST_VALUE;
         const PropertyEntry &e = entries[c->listPosition++];
         fill_outs(e, id, type, flags);
-        rc = put_name(e, name);
+        rc = property_entry_name(e, name);
     } catch (const std::bad_alloc &) {
         rc = GWE_MEMORY;
     }
@@ -109,13 +123,20 @@ GWAPI GWSTATUS GWConnectionListProperty(GWCONNECTION handle, int direction, GWPR
 GWAPI int GWConnectionLookupProperty(GWCONNECTION handle, GWPROPID id, int *type,
                                      uint32_t *flags, GWSTREAM *name) {
     clear_outs(nullptr, type, flags, name);
-    Connection *c;
-    if (connection_lookup(handle, &c) != GW_OK || id == 0) return 0;
+    // A pool handle answers from its attached connection, or else from its
+    // pool's template, whose list it copies.
+    Connection *c = nullptr;
+    if (handle < 0) {
+        if (connection_precheck() != GW_OK || !(c = pool_property_owner(handle))) return 0;
+    } else if (connection_lookup(handle, &c) != GW_OK) {
+        return 0;
+    }
+    if (id == 0) return 0;
     try {
         for (const PropertyEntry &e : connection_property_list(c)) {
             if (e.def.id != id) continue;
             fill_outs(e, nullptr, type, flags);
-            return put_name(e, name) == GW_OK ? 1 : 0;
+            return property_entry_name(e, name) == GW_OK ? 1 : 0;
         }
     } catch (const std::bad_alloc &) {
         return 0;
@@ -125,7 +146,7 @@ GWAPI int GWConnectionLookupProperty(GWCONNECTION handle, GWPROPID id, int *type
         if (def->id != id) continue;
         const PropertyEntry e = runtime_entry(*def);
         fill_outs(e, nullptr, type, flags);
-        return put_name(e, name) == GW_OK ? 1 : 0;
+        return property_entry_name(e, name) == GW_OK ? 1 : 0;
     }
     return 0;
 }

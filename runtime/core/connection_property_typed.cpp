@@ -11,11 +11,9 @@ namespace gw {
 namespace {
 
 // The checks of GWConnectionGetProperty / SetProperty that come before any
-// field is built.
+// field is built; *c is null for a pool handle.
 GWSTATUS prepare(GWCONNECTION handle, GWPROPID id, Connection **c) {
-    GWSTATUS rc = connection_lookup(handle, c);
-    if (rc == GW_OK && id == 0) rc = GWE_INVALID_PROPERTY;
-    return rc;
+    return property_lookup(handle, id, c);
 }
 
 template <class T, class Getter>
@@ -25,7 +23,7 @@ GWSTATUS get_typed(GWCONNECTION handle, GWPROPID id, int type, T *value, Getter 
     if (rc != GW_OK) return rc;
     ScopedField field;
     rc = field.alloc(type);
-    if (rc == GW_OK) rc = property_get(c, id, field.get());
+    if (rc == GW_OK) rc = property_get_on(handle, c, id, field.get());
     if (rc == GW_OK && value) rc = getter(field.get(), 1, value, nullptr);  // null stays cleared
     return rc;
 }
@@ -38,7 +36,7 @@ GWSTATUS set_typed(GWCONNECTION handle, GWPROPID id, int type, const T *value, S
     ScopedField field;
     rc = field.alloc(type);
     if (rc == GW_OK && value) rc = setter(field.get(), 1, value);  // no value: a null one
-    if (rc == GW_OK) rc = property_set(c, id, field.get());
+    if (rc == GW_OK) rc = property_set_on(handle, c, id, field.get());
     return rc;
 }
 
@@ -105,7 +103,7 @@ GWAPI GWSTATUS GWConnectionGetPropertyStream(GWCONNECTION handle, GWPROPID id, u
     rc = field.alloc(GWTYPE_TEXT);
     // The password is read from the value the caller holds.
     if (rc == GW_OK && password && value->length) rc = property_put_stream(field.get(), value);
-    if (rc == GW_OK) rc = property_get(c, id, field.get());
+    if (rc == GW_OK) rc = property_get_on(handle, c, id, field.get());
     if (rc != GW_OK) return rc;
     const GWSTREAM *text = property_stream(field.get());
     if (!text) {

@@ -3,11 +3,17 @@
 #include "common/codes.h"
 #include "core/connection.h"
 #include "core/lock.h"
+#include "core/pool.h"
 #include "core/status.h"
 
 namespace gw {
 
 bool connection_reestablish(GWCONNECTION handle, GWSTATUS *answer) {
+    // A pool handle's real connection is re-established in place: a
+    // disconnect of the pool handle would hand the dropped connection back
+    // to the pool.
+    if (handle < 0)
+        if (const Connection *attached = pool_resolve(handle)) handle = attached->handle;
     // A failing disconnect is recorded by the disconnect itself and still
     // leaves the connection disconnected, so connecting goes ahead.
     GWConnectionDisconnect(handle);

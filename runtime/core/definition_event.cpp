@@ -45,6 +45,9 @@ void record_definition_event(GWCONNECTION handle, Connection *c, uint32_t method
                              uint32_t subCode) {
     const DefinitionEvent event = event_of(method, subCode);
     if (!event.property) return;
+    // A connector without the property has no name to report; asking it
+    // anyway would leave a failed read in the status of a successful call.
+    if (!GWConnectionLookupProperty(handle, event.property, nullptr, nullptr, nullptr)) return;
     GWSTREAM name{};
     if (GWConnectionGetPropertyStream(handle, event.property, GWSTREAMFMT_VMBCS, &name) == GW_OK) {
         Report report;

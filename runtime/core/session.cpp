@@ -8,6 +8,7 @@
 #include "core/connector_library.h"
 #include "common/codes.h"
 #include "core/global.h"
+#include "core/pool.h"
 #include "core/session.h"
 #include "core/status.h"
 
@@ -64,7 +65,10 @@ GWSTATUS create_session_locks(GlobalState *s) {
 // the status slot go; the five session locks are released and closed.
 // Called with the main lock held; releases it.
 void teardown(GlobalState *s) {
-    // Connections go first, under the library lock alone: freeing one takes
+    // The pool lets go of its connections first: it owns the records of the
+    // connections it holds and frees them itself.
+    pool_flush();
+    // Connections go next, under the library lock alone: freeing one takes
     // its own lock and then the connection table lock, the order every
     // connection operation keeps.
     lock_enter(s->libraryLock);

@@ -297,6 +297,7 @@ GWXEXPORT GWSTATUS GWXConnect(void *ctx) {
     Connection *c = of(ctx);
     Entry entry(c);
     record(call_of(GWXMETHOD_CONNECT, ctx));
+    ++g_control.connects;
     dwell();
     if (g_control.fail[GWXMETHOD_CONNECT]) return g_control.fail[GWXMETHOD_CONNECT];
     const uint32_t callbacks = g_control.callbacks;
@@ -317,6 +318,7 @@ GWXEXPORT GWSTATUS GWXConnect(void *ctx) {
 GWXEXPORT GWSTATUS GWXDisconnect(void *ctx, GWSTATUS sessionStatus) {
     Entry entry(of(ctx));
     record(call_of(GWXMETHOD_DISCONNECT, ctx, static_cast<GWINT>(sessionStatus)));
+    ++g_control.disconnects;
     return g_control.fail[GWXMETHOD_DISCONNECT];
 }
 #endif

@@ -91,6 +91,10 @@ struct Control {
     // Entries of one connection from two threads at once.
     std::atomic<int> connectionOverlaps{0};
 
+    // GWXConnect and GWXDisconnect calls, counted even with recording off.
+    std::atomic<int> connects{0};
+    std::atomic<int> disconnects{0};
+
     std::mutex mutex;  // guards calls
     std::vector<Call> calls;
 

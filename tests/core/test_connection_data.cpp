@@ -388,11 +388,13 @@ TEST_F(DataOperationTest, DataDefinitionEvents) {
         EXPECT_EQ(perform(c_, r), 0u) << method_of(r.op);
         EXPECT_EQ(last_code(), 0u) << method_of(r.op);
     }
-    // Nor when the name cannot be read: this connector has no Database.
+    // Nor when the connector has no such property (no Database here); the
+    // successful call leaves no failed read behind either.
     GWSessionClearStatus();
     EXPECT_EQ(GWConnectionCreate(c_, GWOBJECT_DATABASE, 0), 0u);
     EXPECT_EQ(control().calls_of(GWXMETHOD_CREATE).back().arg, GWOBJECT_DATABASE);
-    EXPECT_NE(last_code(), 0x10000664u);
+    EXPECT_EQ(last_code(), 0u);
+    EXPECT_EQ(GWActivityGetStatus(), 0u);
 }
 
 TEST_F(DataOperationTest, MetaconnectorsSumNoRecordsAndReportNoEvents) {
