@@ -27,7 +27,9 @@ test -f "$prefix/lib/vesko/necho.gwx"
 output=$(cd "$work" && env -u LD_LIBRARY_PATH VESKO_CONNECTOR_INIT="$prefix/lib/vesko/qar.ini" \
     ./list_connectors echo)
 echo "$output"
-grep -qx "connector echo code 0x10000" <<<"$output"
+# The SDK installs the SQLite connector too: codes follow the listing order.
+grep -qE "^connector echo code 0x[12]0000$" <<<"$output"
+grep -qE "^connector sqlite code 0x[12]0000$" <<<"$output"
 grep -qx "Error: No value supplied for required property 'Server',  Connector 'echo',  Method -Connect-" <<<"$output"
 grep -qx "label Echo example connector" <<<"$output"
 echo "Example connector checks passed"

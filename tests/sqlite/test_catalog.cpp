@@ -132,3 +132,41 @@ TEST_F(SqliteCatalog, PropertiesTheConnectorPublishes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pooled connections are told apart by Database: a temporary table lives in
+// one SQLite connection, so it shows which real connection a handle got.
+TEST_F(SqliteCatalog, PoolsTellDatabasesApart) {
+    ASSERT_EQ(GWPoolEnable(), 0u);
+    auto attach = [&](const std::string &database) {
+        Text name("sqlite", GWSTREAMFMT_NATIVE);
+        GWCONNECTION c = 0;
+        EXPECT_EQ(GWConnectionAlloc(&c, name.get(), GWCONNF_POOLED), 0u) << status_text();
+        EXPECT_LT(c, 0) << "a pool handle";
+        set_text(c, 0x10002, database);
+        EXPECT_EQ(GWConnectionConnect(c), 0u) << status_text();
+        return c;
+    };
+    auto run = [&](GWCONNECTION c, const char *sql) {
+        Text statement(sql);
+        GWINT count = 0;
+        return GWConnectionExecute(c, statement.get(), 0, &count);
+    };
+    GWCONNECTION first = attach(db_path("one.db"));
+    ASSERT_EQ(run(first, "CREATE TEMP TABLE marker (x)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionAction(first, GWACTION_COMMIT), 0u);
+    ASSERT_EQ(GWConnectionDisconnect(first), 0u);  // back to the pool, still connected
+    GWCONNECTION other = attach(db_path("two.db"));
+    EXPECT_EQ(run(other, "SELECT x FROM marker"), 12325u) << "another database, another connection";
+    GWCONNECTION again = attach(db_path("one.db"));
+    EXPECT_EQ(run(again, "SELECT x FROM marker"), 0u) << status_text();
+    for (GWCONNECTION c : {first, other, again}) {
+        GWConnectionDisconnect(c);
+        GWConnectionFree(c);
+    }
+    EXPECT_EQ(GWPoolFlush(), 0u);
+    EXPECT_EQ(GWPoolDisable(), 0u);
+}
+
+}  // namespace
