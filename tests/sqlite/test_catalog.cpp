@@ -161,6 +161,29 @@ TEST_F(SqliteCatalog, PoolsTellDatabasesApart) {
     EXPECT_EQ(run(other, "SELECT x FROM marker"), 12325u) << "another database, another connection";
     GWCONNECTION again = attach(db_path("one.db"));
     EXPECT_EQ(run(again, "SELECT x FROM marker"), 0u) << status_text();
+
+    // Work a user leaves uncommitted is rolled back when the handle lets the
+    // connection go: the next user of the same connection never commits it.
+    ASSERT_EQ(run(again, "CREATE TABLE kept (x)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionAction(again, GWACTION_COMMIT), 0u);
+    ASSERT_EQ(run(again, "INSERT INTO kept VALUES (1)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionDisconnect(again), 0u);
+    GWCONNECTION next = attach(db_path("one.db"));
+    EXPECT_EQ(run(next, "SELECT x FROM marker"), 0u) << "the same real connection";
+    ASSERT_EQ(run(next, "INSERT INTO kept VALUES (2)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionAction(next, GWACTION_COMMIT), 0u);
+    GWConnectionDisconnect(next);
+    GWConnectionFree(next);
+    sqlite3 *check = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path("one.db").c_str(), &check), SQLITE_OK);
+    sqlite3_stmt *rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(check, "SELECT group_concat(x) FROM kept", -1, &rows, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(rows, 0)), "2");
+    sqlite3_finalize(rows);
+    sqlite3_close(check);
+
     for (GWCONNECTION c : {first, other, again}) {
         GWConnectionDisconnect(c);
         GWConnectionFree(c);
