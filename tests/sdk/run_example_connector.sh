@@ -4,14 +4,7 @@
 # (pkg-config), installs it into the runtime's install directory, and has
 # a client list it and connect through it.
 set -euo pipefail
-build_dir=$1
-work=$2
-src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-prefix=$work/prefix
-
-"${CMAKE_COMMAND:-cmake}" --install "$build_dir" --prefix "$prefix" >/dev/null
+source "$(dirname "$0")/install_prefix.sh" "$@"
 test -f "$prefix/include/gwx.h"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 test "$(pkg-config --variable=connectordir ngwapi)" = "$prefix/lib/vesko"
