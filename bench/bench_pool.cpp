@@ -1,12 +1,17 @@
 // Connection pooling: connect/disconnect cycles through a pool against
-// unpooled cycles, on the test connector (as it is, and made to take 5 ms
-// to connect), and the same cycles through unixODBC's own pooling with
-// the SQLite ODBC driver, in one run.  Every benchmark runs with 1 and 8
-// threads; items per second are cycles per second of all threads.
+// unpooled cycles, on the SQLite connector and on the test connector (as it
+// is, and made to take 5 ms to connect), and the same cycles through
+// unixODBC's own pooling with the SQLite ODBC driver, in one run.  Every
+// benchmark runs with 1 and 8 threads; items per second are cycles per
+// second of all threads.
 //
-// A runtime cycle: GWConnectionAlloc, Server, Userid and Password set,
-// connect, disconnect, free.  An ODBC cycle: SQLAllocHandle, SQLDriverConnect,
-// SQLDisconnect, SQLFreeHandle.
+// A runtime cycle: GWConnectionAlloc, the connector's sign-on properties set
+// (test connector: Server, Userid, Password; SQLite: Database, a temporary
+// file), connect, disconnect, free.  An ODBC cycle: SQLAllocHandle,
+// SQLDriverConnect, SQLDisconnect, SQLFreeHandle.
+//
+// The program links the shared runtime, which nsqlite.gwx links too; the
+// test connector finds the GW* functions it calls in that same library.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,8 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "bench_install.h"
 #include "connectors/test_connector.h"
 #include "gwapi.h"
 
@@ -41,19 +50,23 @@ struct Text {
 };
 
 // The install directory with two copies of the test connector, "fast" and
-// "slow", both pooled, and the open session.
+// "slow", and the SQLite connector, all pooled; the SQLite database file;
+// and the open session.
 class Environment {
 public:
     Environment() {
         char pattern[] = "/tmp/gwbench-pool.XXXXXX";
         dir_ = mkdtemp(pattern);
-        std::ofstream(dir_ / "qar.ini") << "[Configuration]\nDirectory=" << dir_.string()
-                                          << "/\nConnectionPool=fast, 20; slow, 20\n";
-        setenv("VESKO_CONNECTOR_INIT", (dir_ / "qar.ini").c_str(), 1);
+        database_ = (dir_ / "pool.db").string();
+        const bool staged =
+            bench_install::configure(dir_.string(),
+                                     "ConnectionPool=fast, 20; slow, 20; sqlite, 20\n") &&
+            bench_install::stage(dir_.string(), "sqlite", GW_SQLITE_MODULE);
         fast_ = install("fast");
         slow_ = install("slow");
-        slow_->dwellMicros = kSlowConnectMicros;
+        if (slow_) slow_->dwellMicros = kSlowConnectMicros;
         if (GWSessionAlloc(0) != 0) std::fprintf(stderr, "bench_pool: no session\n");
+        sqlite_ = staged && create_database();
         GWPoolEnable();
     }
     ~Environment() {
@@ -64,13 +77,15 @@ public:
     }
 
     bool ready() const { return fast_ && slow_; }
+    bool sqlite_ready() const { return sqlite_; }
+    const std::string &database() const { return database_; }
 
 private:
     testconn::Control *install(const std::string &name) {
         const fs::path path = dir_ / ("n" + name + ".gwx");
-        std::error_code error;
-        fs::copy_file(GW_BENCH_TESTCONN, path, fs::copy_options::overwrite_existing, error);
-        void *module = error ? nullptr : dlopen(path.c_str(), RTLD_NOW);
+        void *module = bench_install::stage(dir_.string(), name, GW_BENCH_TESTCONN, true)
+                           ? dlopen(path.c_str(), RTLD_NOW)
+                           : nullptr;
         auto control = module ? reinterpret_cast<testconn::Control *(*)()>(
                                     dlsym(module, "testconn_control"))
                               : nullptr;
@@ -79,9 +94,29 @@ private:
         return control();
     }
 
+    // The database the SQLite cycles connect to: a file with a table in it,
+    // made through an unpooled connection before pooling is enabled.
+    bool create_database() {
+        Text name("sqlite");
+        Text database(database_);
+        Text statement("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)");
+        GWCONNECTION c = 0;
+        GWINT count = 0;
+        bool ok = GWConnectionAlloc(&c, &name.s, 0) == 0 &&
+                  GWConnectionSetPropertyStream(c, GWPROP_DATABASE, &database.s) == 0 &&
+                  GWConnectionConnect(c) == 0 &&
+                  GWConnectionExecute(c, &statement.s, 0, &count) == 0 &&
+                  GWConnectionAction(c, GWACTION_COMMIT) == 0 &&
+                  GWConnectionDisconnect(c) == 0;
+        ok = GWConnectionFree(c) == 0 && ok;
+        return ok;
+    }
+
     fs::path dir_;
+    std::string database_;
     testconn::Control *fast_ = nullptr;
     testconn::Control *slow_ = nullptr;
+    bool sqlite_ = false;
 };
 
 Environment &environment() {
@@ -89,22 +124,20 @@ Environment &environment() {
     return env;
 }
 
-void runtime_cycles(benchmark::State &state, const char *connector, uint32_t flags) {
-    if (!environment().ready()) {
-        state.SkipWithError("test connector not staged");
-        return;
-    }
+// Property values a cycle sets, by id.
+using Properties = std::vector<std::pair<GWPROPID, std::string>>;
+
+void runtime_cycles(benchmark::State &state, const char *connector, uint32_t flags,
+                    const Properties &properties) {
     Text name(connector);
-    Text server("server");
-    Text user("user-" + std::to_string(state.thread_index() % 2));
-    Text password("secret");
+    std::vector<std::pair<GWPROPID, std::unique_ptr<Text>>> values;
+    for (const auto &p : properties) values.emplace_back(p.first, std::make_unique<Text>(p.second));
     for (auto _ : state) {
         GWCONNECTION c = 0;
-        bool ok = GWConnectionAlloc(&c, &name.s, flags) == 0 &&
-                  GWConnectionSetPropertyStream(c, GWPROP_SERVER, &server.s) == 0 &&
-                  GWConnectionSetPropertyStream(c, GWPROP_USERID, &user.s) == 0 &&
-                  GWConnectionSetPropertyStream(c, GWPROP_PASSWORD, &password.s) == 0 &&
-                  GWConnectionConnect(c) == 0 && GWConnectionDisconnect(c) == 0;
+        bool ok = GWConnectionAlloc(&c, &name.s, flags) == 0;
+        for (const auto &v : values)
+            ok = ok && GWConnectionSetPropertyStream(c, v.first, &v.second->s) == 0;
+        ok = ok && GWConnectionConnect(c) == 0 && GWConnectionDisconnect(c) == 0;
         ok = GWConnectionFree(c) == 0 && ok;
         if (!ok) {
             state.SkipWithError("a cycle failed");
@@ -114,15 +147,40 @@ void runtime_cycles(benchmark::State &state, const char *connector, uint32_t fla
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Pool_TestConnector_Pooled(benchmark::State &state) {
-    runtime_cycles(state, "fast", GWCONNF_POOLED);
+// Test connector cycles: two identities, the threads' users taking turns.
+void test_cycles(benchmark::State &state, const char *connector, uint32_t flags) {
+    if (!environment().ready()) {
+        state.SkipWithError("test connector not staged");
+        return;
+    }
+    runtime_cycles(state, connector, flags,
+                   {{GWPROP_SERVER, "server"},
+                    {GWPROP_USERID, "user-" + std::to_string(state.thread_index() % 2)},
+                    {GWPROP_PASSWORD, "secret"}});
 }
-void BM_Pool_TestConnector_Unpooled(benchmark::State &state) { runtime_cycles(state, "fast", 0); }
-void BM_Pool_SlowConnect_Pooled(benchmark::State &state) {
-    runtime_cycles(state, "slow", GWCONNF_POOLED);
-}
-void BM_Pool_SlowConnect_Unpooled(benchmark::State &state) { runtime_cycles(state, "slow", 0); }
 
+// SQLite cycles: every thread on the one database file.
+void sqlite_cycles(benchmark::State &state, uint32_t flags) {
+    if (!environment().sqlite_ready()) {
+        state.SkipWithError("SQLite connector not staged");
+        return;
+    }
+    runtime_cycles(state, "sqlite", flags, {{GWPROP_DATABASE, environment().database()}});
+}
+
+void BM_Pool_SQLite_Pooled(benchmark::State &state) { sqlite_cycles(state, GWCONNF_POOLED); }
+void BM_Pool_SQLite_Unpooled(benchmark::State &state) { sqlite_cycles(state, 0); }
+void BM_Pool_TestConnector_Pooled(benchmark::State &state) {
+    test_cycles(state, "fast", GWCONNF_POOLED);
+}
+void BM_Pool_TestConnector_Unpooled(benchmark::State &state) { test_cycles(state, "fast", 0); }
+void BM_Pool_SlowConnect_Pooled(benchmark::State &state) {
+    test_cycles(state, "slow", GWCONNF_POOLED);
+}
+void BM_Pool_SlowConnect_Unpooled(benchmark::State &state) { test_cycles(state, "slow", 0); }
+
+BENCHMARK(BM_Pool_SQLite_Pooled)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Pool_SQLite_Unpooled)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Pool_TestConnector_Pooled)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Pool_TestConnector_Unpooled)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Pool_SlowConnect_Pooled)->Threads(1)->Threads(8)->UseRealTime();

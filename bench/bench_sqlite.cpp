@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_install.h"
 #include "gwapi.h"
 
 namespace {
@@ -50,11 +51,9 @@ struct Fixture {
         db = home + "/bench.db";
         install = home + "/install";
         mkdir(install.c_str(), 0700);
-        if (symlink(GW_SQLITE_MODULE, (install + "/nsqlite.gwx").c_str()) != 0) abort();
-        FILE *ini = fopen((install + "/qar.ini").c_str(), "w");
-        std::fprintf(ini, "[Configuration]\nDirectory=%s/\n", install.c_str());
-        fclose(ini);
-        setenv("VESKO_CONNECTOR_INIT", (install + "/qar.ini").c_str(), 1);
+        if (!bench_install::stage(install, "sqlite", GW_SQLITE_MODULE) ||
+            !bench_install::configure(install))
+            abort();
 
         sqlite3 *h = nullptr;
         sqlite3_open(db.c_str(), &h);

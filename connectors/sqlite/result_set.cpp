@@ -130,18 +130,16 @@ GWSTATUS ResultSet::map(Connection &c, GWFIELDLIST fieldlist) {
         mappedList_ = fieldlist;
         mappedSequence_ = sequence;
     }
-    targets_.resize(bindings_.size());
-    for (std::size_t i = 0; i < bindings_.size(); ++i)
-        targets_[i] = read_target(c, bindings_[i].slots.field, bindings_[i].slots.type);
     return 0;
 }
 
 GWSTATUS ResultSet::read_row(Connection &c, uint32_t offset) {
-    for (std::size_t i = 0; i < bindings_.size(); ++i) {
-        const Binding &b = bindings_[i];
-        const GWSTATUS rc = read_value_quick(c, statement_, b.column, targets_[i], b.slots.value(offset),
-                                       b.slots.null(offset));
-        if (rc != 0) return report_field(c, rc, b.name);
+    const Slot *slot = slots_.data();
+    for (std::size_t i = 0, n = slots_.size(); i < n; ++i, ++slot) {
+        const GWSTATUS rc = read_value_quick(c, statement_, slot->column, slot->target,
+                                             slot->values + std::size_t(offset) * slot->size,
+                                             slot->nulls + offset);
+        if (rc != 0) return report_field(c, rc, bindings_[i].name);
     }
     return 0;
 }
@@ -154,12 +152,16 @@ GWSTATUS ResultSet::fetch(Connection &c, GWFIELDLIST fieldlist, GWINT index, GWI
     if (fieldlist) {
         GWSTATUS rc = map(c, fieldlist);
         if (rc != 0) return rc;
+        slots_.clear();
         for (Binding &b : bindings_) {
             rc = b.slots.locate(b.slots.field, uint32_t(index));
             if (rc != 0) return rc;
+            slots_.push_back({b.column, b.slots.size, read_target(c, b.slots.field, b.slots.type),
+                              b.slots.values, b.slots.nulls});
         }
     } else {
         bindings_.clear();
+        slots_.clear();
         mappedList_ = 0;
     }
     GWINT delivered = 0;

@@ -70,7 +70,16 @@ private:
     GWFIELDLIST mappedList_ = 0;
     uint32_t mappedSequence_ = 0;
     std::vector<Binding> bindings_;
-    std::vector<ReadTarget> targets_;
+    // What the row loop touches, one compact entry per binding, set up for
+    // each fetch call.
+    struct Slot {
+        int column;
+        uint32_t size;
+        ReadTarget target;
+        unsigned char *values;
+        uint32_t *nulls;
+    };
+    std::vector<Slot> slots_;
 };
 
 }  // namespace nsqlite

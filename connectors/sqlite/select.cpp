@@ -108,26 +108,26 @@ GWSTATUS select(Connection &c, GWFIELDLIST keys, GWINT index, GWFIELDLIST result
     GWSTATUS rc = read_table_info(c, table, &info);
     if (rc != 0) return rc;
 
-    SelectSpec spec;
-    spec.table = table;
-    if ((rc = select_columns(c, info, result, &spec.columns)) != 0) return rc;
+    SelectQuery query;
+    query.table = table;
+    if ((rc = select_columns(c, info, result, &query.columns)) != 0) return rc;
     std::vector<KeyValue> values;
-    if (keys && (rc = key_terms(c, info, keys, index, &spec.keys, &values)) != 0) return rc;
+    if (keys && (rc = key_terms(c, info, keys, index, &query.keys, &values)) != 0) return rc;
     const std::string condition = c.properties.text(GWPROP_CONDITION, format);
-    spec.condition = condition;
+    query.condition = condition;
     for (const std::string &term : split_names(c.properties.text(GWPROP_ORDERNAMES, format))) {
         OrderTerm order = parse_order_term(term);
         const TableColumn *column = info.find(order.column);
         if (!column) return report_field(c, kBadOrderField, order.column);
         order.column = column->name;
-        spec.order.push_back(std::move(order));
+        query.order.push_back(std::move(order));
     }
     const std::string indexName = c.properties.text(GWPROP_INDEX, format);
-    spec.index = indexName;
+    query.index = indexName;
     const int limit = c.properties.integer(GWPROP_RECORDLIMIT, 0);
-    spec.limit = limit > 0;
+    query.limit = limit > 0;
 
-    const std::string sql = build_select(spec);
+    const std::string sql = build_select(query);
     sqlite3_stmt *st = nullptr;
     const int prc = sqlite3_prepare_v2(c.db, sql.c_str(), int(sql.size()), &st, nullptr);
     if (prc != SQLITE_OK) return report_sqlite(c, prc);
@@ -138,7 +138,7 @@ GWSTATUS select(Connection &c, GWFIELDLIST keys, GWINT index, GWFIELDLIST result
                         v.affinity);
         if (rc != 0) return rc == kExternal ? rc : report_field(c, rc, v.name);
     }
-    if (spec.limit && sqlite3_bind_int(st, ++parameter, limit) != SQLITE_OK)
+    if (query.limit && sqlite3_bind_int(st, ++parameter, limit) != SQLITE_OK)
         return report_sqlite(c, SQLITE_ERROR);
     if (result && GWFieldlistGetCount(result) == 0 && (rc = set->describe(c, result, &info)) != 0)
         return rc;

@@ -97,15 +97,15 @@ bool key_takes_parameter(const KeyTerm &key) {
     return !(key.nullValue && (op == "=" || op == "<>"));
 }
 
-std::string build_select(const SelectSpec &spec) {
+std::string build_select(const SelectQuery &query) {
     std::string sql = "SELECT ";
-    if (spec.columns.empty()) sql += '*';
-    else append_list(sql, spec.columns);
+    if (query.columns.empty()) sql += '*';
+    else append_list(sql, query.columns);
     sql += " FROM ";
-    append_identifier(sql, spec.table);
-    if (!spec.index.empty()) {
+    append_identifier(sql, query.table);
+    if (!query.index.empty()) {
         sql += " INDEXED BY ";
-        append_identifier(sql, spec.index);
+        append_identifier(sql, query.index);
     }
     std::size_t parameter = 0;
     bool where = false;
@@ -113,7 +113,7 @@ std::string build_select(const SelectSpec &spec) {
         sql += where ? " AND " : " WHERE ";
         where = true;
     };
-    for (const KeyTerm &key : spec.keys) {
+    for (const KeyTerm &key : query.keys) {
         conjunction();
         append_identifier(sql, key.column);
         if (!key_takes_parameter(key)) {
@@ -125,21 +125,21 @@ std::string build_select(const SelectSpec &spec) {
             append_parameter(sql, ++parameter);
         }
     }
-    if (!trim(spec.condition).empty()) {
+    if (!trim(query.condition).empty()) {
         conjunction();
         sql += '(';
-        sql += spec.condition;
+        sql += query.condition;
         sql += ')';
     }
-    if (!spec.order.empty()) {
+    if (!query.order.empty()) {
         sql += " ORDER BY ";
-        for (std::size_t i = 0; i < spec.order.size(); ++i) {
+        for (std::size_t i = 0; i < query.order.size(); ++i) {
             if (i) sql += ", ";
-            append_identifier(sql, spec.order[i].column);
-            if (spec.order[i].descending) sql += " DESC";
+            append_identifier(sql, query.order[i].column);
+            if (query.order[i].descending) sql += " DESC";
         }
     }
-    if (spec.limit) {
+    if (query.limit) {
         sql += " LIMIT ";
         append_parameter(sql, ++parameter);
     }

@@ -41,7 +41,7 @@ struct KeyTerm {
 };
 bool key_takes_parameter(const KeyTerm &key);
 
-struct SelectSpec {
+struct SelectQuery {
     std::string_view table;
     std::vector<std::string> columns;  // empty: every column
     std::vector<KeyTerm> keys;         // parameters ?1 .. ?n for those that take one
@@ -50,7 +50,7 @@ struct SelectSpec {
     std::string_view index;            // INDEXED BY
     bool limit = false;                // LIMIT ?(keys + 1)
 };
-std::string build_select(const SelectSpec &spec);
+std::string build_select(const SelectQuery &query);
 
 // INSERT INTO "t" ("a", "b") VALUES (?1, ?2)
 std::string build_insert(std::string_view table, const std::vector<std::string> &columns);

@@ -40,7 +40,7 @@ GWSTATUS read_value(Connection &c, sqlite3_stmt *statement, int column, const Re
 
 // The fetch loop's path: the common pairs of field type and storage class
 // read in place, everything else through read_value.
-inline GWSTATUS read_value_quick(Connection &c, sqlite3_stmt *statement, int column,
+[[gnu::always_inline]] inline GWSTATUS read_value_quick(Connection &c, sqlite3_stmt *statement, int column,
                                  const ReadTarget &target, void *value, uint32_t *null) {
     sqlite3_value *v = sqlite3_column_value(statement, column);
     const int storage = sqlite3_value_type(v);

@@ -144,9 +144,11 @@ void pool_free(Pool *pool) {
 
 }  // namespace
 
+// Never destroyed: a client may flush, or end its session, from a static
+// destructor of its own, which can run after this state's would have.
 PoolState &pool_state() {
-    static PoolState st;
-    return st;
+    static PoolState *st = new PoolState;
+    return *st;
 }
 
 long pool_property_index(const Pool &pool, GWPROPID id) {

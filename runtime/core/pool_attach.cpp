@@ -13,6 +13,7 @@
 #include <new>
 
 #include "common/codes.h"
+#include "core/connection_entry.h"
 #include "core/connection_ops.h"
 #include "core/password.h"
 #include "core/pool.h"
@@ -81,6 +82,21 @@ bool reset_values(const PoolHandle &h, Connection *c) {
     c->eventError.store(0);
     c->ignoreError.store(0);
     return clean;
+}
+
+// Ends what the last user left open on the back end before anyone else
+// gets the connection: uncommitted work must not carry over into another
+// user's transaction.  A connector without actions (or one answering that
+// it offers no rollback) has nothing to end; any other failure means the
+// connection's state is unknown, so it is not reused.
+bool rollback_open_work(Connection *c) {
+    if (!c->library->has_entry(GWXMETHOD_ACTION)) return true;
+    GWSTATUS rc;
+    {
+        EntryScope scope(c, GWXMETHOD_ACTION, GWACTION_ROLLBACK);
+        rc = c->library->entry<GWXACTIONPROC>(GWXMETHOD_ACTION)(c->context, GWACTION_ROLLBACK);
+    }
+    return rc == GW_OK || rc == GWE_UNAVAILABLE;
 }
 
 // The identity of a new connection: the key value, the match values and
@@ -296,7 +312,7 @@ GWSTATUS pool_detach(GWCONNECTION handle) {
         }
     }
     if (keep) {
-        const bool clean = reset_values(*h, c);
+        const bool clean = rollback_open_work(c) && reset_values(*h, c);
         bool kept = false;
         bool handedOver = false;
         {

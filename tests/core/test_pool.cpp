@@ -193,6 +193,38 @@ TEST_F(PoolTest, DetachPutsBackThePropertiesTheClientSet) {
     EXPECT_EQ(property_int(b, 1), 5);
 }
 
+TEST_F(PoolTest, DetachRollsBackWhatTheUserLeftOpen) {
+    configure("pooled, 1");
+    const GWCONNECTION a = pool_handle("srv", "u");
+    ASSERT_EQ(GWConnectionConnect(a), 0u);
+    control().clear();
+    control().recording = true;
+    EXPECT_EQ(GWConnectionDisconnect(a), 0u);
+    control().recording = false;
+    const std::vector<testconn::Call> actions = calls_of(control(), GWXMETHOD_ACTION);
+    ASSERT_EQ(actions.size(), 1u) << "uncommitted work must not reach the next user";
+    EXPECT_EQ(actions[0].arg, GWACTION_ROLLBACK);
+    EXPECT_EQ(holding(), 1);
+    EXPECT_EQ(GWActivityGetStatus(), 0u) << "the rollback is the pool's own, nothing recorded";
+
+    // A connector that offers no rollback leaves the connection reusable;
+    // one whose rollback fails leaves it in an unknown state: dropped.
+    struct Case {
+        GWSTATUS answer;
+        int holdingAfter;
+        int disconnectsAfter;
+    };
+    for (const Case &k : {Case{12289, 1, 0}, Case{12325, 0, 1}}) {
+        ASSERT_EQ(GWConnectionConnect(a), 0u);
+        EXPECT_EQ(control().connects, 1) << "reused";
+        control().disconnects = 0;
+        control().answers[GWXMETHOD_ACTION].push_back(k.answer);
+        EXPECT_EQ(GWConnectionDisconnect(a), 0u) << k.answer;
+        EXPECT_EQ(holding(), k.holdingAfter) << k.answer;
+        EXPECT_EQ(control().disconnects, k.disconnectsAfter) << k.answer;
+    }
+}
+
 TEST_F(PoolTest, ChangingAnIdentifyingPropertyWhileAttachedDiscardsTheConnection) {
     configure("pooled, 2");
     const GWCONNECTION a = pool_handle("srv", "alice");

@@ -4,14 +4,7 @@
 # (pkg-config), installs it into the runtime's install directory, and has
 # a client list it and connect through it.
 set -euo pipefail
-build_dir=$1
-work=$2
-src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-prefix=$work/prefix
-
-"${CMAKE_COMMAND:-cmake}" --install "$build_dir" --prefix "$prefix" >/dev/null
+source "$(dirname "$0")/install_prefix.sh" "$@"
 test -f "$prefix/include/gwx.h"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 test "$(pkg-config --variable=connectordir ngwapi)" = "$prefix/lib/vesko"
@@ -27,7 +20,9 @@ test -f "$prefix/lib/vesko/necho.gwx"
 output=$(cd "$work" && env -u LD_LIBRARY_PATH VESKO_CONNECTOR_INIT="$prefix/lib/vesko/qar.ini" \
     ./list_connectors echo)
 echo "$output"
-grep -qx "connector echo code 0x10000" <<<"$output"
+# The SDK installs the SQLite connector too: codes follow the listing order.
+grep -qE "^connector echo code 0x[12]0000$" <<<"$output"
+grep -qE "^connector sqlite code 0x[12]0000$" <<<"$output"
 grep -qx "Error: No value supplied for required property 'Server',  Connector 'echo',  Method -Connect-" <<<"$output"
 grep -qx "label Echo example connector" <<<"$output"
 echo "Example connector checks passed"

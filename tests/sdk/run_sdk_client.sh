@@ -3,14 +3,7 @@
 # (pkg-config and the CMake package), then runs it with only
 # VESKO_CONNECTOR_INIT pointing at the installed configuration.
 set -euo pipefail
-build_dir=$1
-work=$2
-src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-prefix=$work/prefix
-
-"${CMAKE_COMMAND:-cmake}" --install "$build_dir" --prefix "$prefix" >/dev/null
+source "$(dirname "$0")/install_prefix.sh" "$@"
 
 test -f "$prefix/include/gwapi.h"
 test -f "$prefix/lib/libngwapi.so"

@@ -4,14 +4,7 @@
 # it: create, 10^4 inserts, select by key, windows, update, remove, commit,
 # rollback and catalog on a fresh database file.
 set -euo pipefail
-build_dir=$1
-work=$2
-src=$(cd "$(dirname "$0")/../.." && pwd)
-rm -rf "$work"
-mkdir -p "$work"
-prefix=$work/prefix
-
-"${CMAKE_COMMAND:-cmake}" --install "$build_dir" --prefix "$prefix" >/dev/null
+source "$(dirname "$0")/install_prefix.sh" "$@"
 test -f "$prefix/lib/vesko/nsqlite.gwx"
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig

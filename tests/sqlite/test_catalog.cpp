@@ -156,3 +156,64 @@ TEST_F(SqliteCatalog, PropertiesTheConnectorPublishes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pooled connections are told apart by Database: a temporary table lives in
+// one SQLite connection, so it shows which real connection a handle got.
+TEST_F(SqliteCatalog, PoolsTellDatabasesApart) {
+    ASSERT_EQ(GWPoolEnable(), 0u);
+    auto attach = [&](const std::string &database) {
+        Text name("sqlite", GWSTREAMFMT_NATIVE);
+        GWCONNECTION c = 0;
+        EXPECT_EQ(GWConnectionAlloc(&c, name.get(), GWCONNF_POOLED), 0u) << status_text();
+        EXPECT_LT(c, 0) << "a pool handle";
+        set_text(c, 0x10002, database);
+        EXPECT_EQ(GWConnectionConnect(c), 0u) << status_text();
+        return c;
+    };
+    auto run = [&](GWCONNECTION c, const char *sql) {
+        Text statement(sql);
+        GWINT count = 0;
+        return GWConnectionExecute(c, statement.get(), 0, &count);
+    };
+    GWCONNECTION first = attach(db_path("one.db"));
+    ASSERT_EQ(run(first, "CREATE TEMP TABLE marker (x)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionAction(first, GWACTION_COMMIT), 0u);
+    ASSERT_EQ(GWConnectionDisconnect(first), 0u);  // back to the pool, still connected
+    GWCONNECTION other = attach(db_path("two.db"));
+    EXPECT_EQ(run(other, "SELECT x FROM marker"), 12325u) << "another database, another connection";
+    GWCONNECTION again = attach(db_path("one.db"));
+    EXPECT_EQ(run(again, "SELECT x FROM marker"), 0u) << status_text();
+
+    // Work a user leaves uncommitted is rolled back when the handle lets the
+    // connection go: the next user of the same connection never commits it.
+    ASSERT_EQ(run(again, "CREATE TABLE kept (x)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionAction(again, GWACTION_COMMIT), 0u);
+    ASSERT_EQ(run(again, "INSERT INTO kept VALUES (1)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionDisconnect(again), 0u);
+    GWCONNECTION next = attach(db_path("one.db"));
+    EXPECT_EQ(run(next, "SELECT x FROM marker"), 0u) << "the same real connection";
+    ASSERT_EQ(run(next, "INSERT INTO kept VALUES (2)"), 0u) << status_text();
+    ASSERT_EQ(GWConnectionAction(next, GWACTION_COMMIT), 0u);
+    GWConnectionDisconnect(next);
+    GWConnectionFree(next);
+    sqlite3 *check = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path("one.db").c_str(), &check), SQLITE_OK);
+    sqlite3_stmt *rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(check, "SELECT group_concat(x) FROM kept", -1, &rows, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(rows, 0)), "2");
+    sqlite3_finalize(rows);
+    sqlite3_close(check);
+
+    for (GWCONNECTION c : {first, other, again}) {
+        GWConnectionDisconnect(c);
+        GWConnectionFree(c);
+    }
+    EXPECT_EQ(GWPoolFlush(), 0u);
+    EXPECT_EQ(GWPoolDisable(), 0u);
+}
+
+}  // namespace

@@ -25,18 +25,18 @@ TEST(SqliteParts, IdentifiersAreQuotedWhole) {
 }
 
 TEST(SqliteParts, StatementsCarryParametersNeverValues) {
-    SelectSpec spec;
-    spec.table = "or\"ders";
-    spec.columns = {"id", "name"};
+    SelectQuery query;
+    query.table = "or\"ders";
+    query.columns = {"id", "name"};
     KeyTerm from{"id", key_operator(GWFIELDF_KEY | GWFIELDF_KEYMOD1), false};
     KeyTerm none{"name", key_operator(GWFIELDF_KEY), true};
     KeyTerm below{"price", key_operator(GWFIELDF_KEYMOD2 | GWFIELDF_KEYMOD3), true};
-    spec.keys = {from, none, below};
-    spec.condition = "price > 0";
-    spec.order = {parse_order_term("name desc"), parse_order_term(" id ")};
-    spec.index = "by_name";
-    spec.limit = true;
-    EXPECT_EQ(build_select(spec),
+    query.keys = {from, none, below};
+    query.condition = "price > 0";
+    query.order = {parse_order_term("name desc"), parse_order_term(" id ")};
+    query.index = "by_name";
+    query.limit = true;
+    EXPECT_EQ(build_select(query),
               "SELECT \"id\", \"name\" FROM \"or\"\"ders\" INDEXED BY \"by_name\" WHERE \"id\" >= ?1 "
               "AND \"name\" IS NULL AND \"price\" < ?2 AND (price > 0) ORDER BY \"name\" DESC, \"id\" "
               "LIMIT ?3");
