@@ -229,11 +229,15 @@ GWSTATUS execute(Connection &c, const GWSTREAM *statement, GWFIELDLIST fieldlist
             *count = -1;
             return 0;
         }
+        // sqlite3_changes() keeps the count of the last INSERT, UPDATE or
+        // DELETE across other statements (CREATE, DROP): count it only when
+        // this statement changed rows.
+        const sqlite3_int64 before = sqlite3_total_changes64(c.db);
         int step;
         while ((step = sqlite3_step(st)) == SQLITE_ROW) {
         }
         if (step != SQLITE_DONE) return report_sqlite(c, step);
-        if (!sqlite3_stmt_readonly(st)) changed += GWINT(sqlite3_changes(c.db));
+        if (sqlite3_total_changes64(c.db) != before) changed += GWINT(sqlite3_changes(c.db));
     }
     *count = changed;
     return 0;

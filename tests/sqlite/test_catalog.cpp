@@ -82,6 +82,30 @@ TEST_F(SqliteCatalog, UnknownTablesAreNamedInTheStatus) {
     EXPECT_EQ(GWConnectionFetch(c, fieldlist(1), 1, 1, &fetched), 12316u) << "no result set";
 }
 
+TEST_F(SqliteCatalog, ExecuteCountsTheRowsOfItsOwnStatementsOnly) {
+    const GWCONNECTION c = open("");
+    // In order on one connection: each count is of its own statements,
+    // never one left over from an earlier change.
+    const struct {
+        const char *sql;
+        GWINT count;
+    } cases[] = {
+        {"CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)", 0},
+        {"INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')", 3},
+        {"CREATE TABLE u (a)", 0},
+        {"UPDATE t SET v = 'z' WHERE k = 1", 1},
+        {"CREATE INDEX t_v ON t (v); DROP TABLE u", 0},
+        {"DELETE FROM t WHERE k > 5", 0},
+        {"DROP INDEX t_v; DELETE FROM t WHERE k >= 2; CREATE TABLE w (a)", 2},
+    };
+    for (const auto &test : cases) {
+        Text sql(test.sql);
+        GWINT count = -7;
+        ASSERT_EQ(GWConnectionExecute(c, sql.get(), 0, &count), 0u) << test.sql << ": " << status_text();
+        EXPECT_EQ(count, test.count) << test.sql;
+    }
+}
+
 TEST_F(SqliteCatalog, ExecuteBindsFieldsAndLeavesRowsToFetch) {
     const GWCONNECTION c = open("");
     Text create("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');");
