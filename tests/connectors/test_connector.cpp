@@ -2,12 +2,14 @@
 // every optional entry point, TESTCONN_BROKEN also GWXDisconnect.
 #include "connectors/test_connector.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -58,9 +60,26 @@ bool declared(GWPROPID id) {
     return false;
 }
 
-uintptr_t thread_token() {
-    static thread_local char marker;
-    return reinterpret_cast<uintptr_t>(&marker);
+// No thread_local in this module: LeakSanitizer's scan of dynamic TLS at
+// exit trips over the slots of modules that were unloaded, and tests load
+// and unload several copies of this one.
+uintptr_t thread_token() { return static_cast<uintptr_t>(pthread_self()); }
+
+// Entry points of any connection running on each thread.
+std::mutex g_depthMutex;
+std::unordered_map<uintptr_t, int> g_depth;
+
+int enter_thread() {
+    std::lock_guard<std::mutex> guard(g_depthMutex);
+    return g_depth[thread_token()]++;
+}
+
+int leave_thread() {
+    std::lock_guard<std::mutex> guard(g_depthMutex);
+    const auto it = g_depth.find(thread_token());
+    const int left = --it->second;
+    if (left == 0) g_depth.erase(it);
+    return left;
 }
 
 // What one connection keeps; the context block holds a pointer to it,
@@ -78,14 +97,12 @@ struct Context {
 
 Connection *of(void *ctx) { return static_cast<Context *>(ctx)->connection; }
 
-thread_local int t_depth = 0;  // entry points of any connection on this thread
-
 // Notes who is inside an entry point: threads across the library, and
 // threads per connection.
 class Entry {
 public:
     explicit Entry(Connection *c) : c_(c) {
-        if (t_depth++ == 0) {
+        if (enter_thread() == 0) {
             const int n = ++g_control.threadsInside;
             int max = g_control.maxThreadsInside.load();
             while (n > max && !g_control.maxThreadsInside.compare_exchange_weak(max, n)) {
@@ -106,7 +123,7 @@ public:
     }
     ~Entry() {
         if (c_ && owned_ && --c_->depth == 0) c_->holder.store(0);
-        if (--t_depth == 0) --g_control.threadsInside;
+        if (leave_thread() == 0) --g_control.threadsInside;
     }
     Entry(const Entry &) = delete;
     Entry &operator=(const Entry &) = delete;
